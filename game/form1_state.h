@@ -1,0 +1,64 @@
+// Everything the main window holds, as one plain value. The fields carry the
+// names of the window's controls, so the rules of play read like the window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fartolet::game {
+
+enum class Symbol { Lemon = 0, Grapes = 1, Banana = 2, Apple = 3 };
+
+inline constexpr int kSymbolCount = 4;
+inline constexpr int kSpinInterval = 100; // milliseconds between spinning ticks
+
+namespace caption {
+inline constexpr std::string_view Title = "ФАРТОЛЁТ";
+inline constexpr std::string_view Win = "ВЫИГРЫШ";
+inline constexpr std::string_view BigWin = "БОЛЬШОЙ ВЫИГРЫШ";
+inline constexpr std::string_view Lost = "ВЫ ПРОИГРАЛИ!";
+inline constexpr std::string_view Won = "ВЫ ВЫИГРАЛИ!";
+inline constexpr std::string_view Reset = "Сброс";
+} // namespace caption
+
+struct StatusLine {
+    std::string Caption;
+    bool Visible = true;
+
+    // Whoever shows the line also sets its caption, in that order.
+    void Show(std::string_view text) {
+        Visible = true;
+        Caption = text;
+    }
+    void Hide() { Visible = false; }
+
+    friend bool operator==(const StatusLine &, const StatusLine &) = default;
+};
+
+struct Form1State {
+    // The counters exist only as these texts.
+    std::string TextBox1 = "100"; // sum
+    std::string TextBox2;         // games played
+    std::string Text1;            // wins
+    std::string Text2;            // big wins
+
+    bool Command1 = true;  // Spin enabled
+    bool Command9 = false; // Stop enabled
+    bool MReset = true;    // Reset enabled
+    bool MSave = true;     // Save enabled
+
+    // 0: the reels stand; kSpinInterval: they turn. The tick also reads it to
+    // tell the settling tick from a spinning one.
+    int Timer1 = 0;
+
+    StatusLine Label5{std::string(caption::Title), true};
+
+    // The window is never shown before start-up has put grapes on the reels.
+    Symbol Image1 = Symbol::Grapes;
+    Symbol Image2 = Symbol::Grapes;
+    Symbol Image3 = Symbol::Grapes;
+
+    friend bool operator==(const Form1State &, const Form1State &) = default;
+};
+
+} // namespace fartolet::game

@@ -1,0 +1,167 @@
+#include "game/counters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+using fartolet::game::AddToCounter;
+using fartolet::game::LenientNumber;
+using fartolet::game::NumberLocale;
+using fartolet::game::NumberText;
+using fartolet::game::StrictNumber;
+using fartolet::game::TypeMismatch;
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+struct Reading {
+    const char *text;
+    double value;
+};
+
+TEST(LenientNumber, ReadsTheNumberThatBeginsTheText) {
+    const Reading cases[] = {
+        {"", 0},          {"100", 100},       {" 99", 99},      {"-1", -1},       {"0", 0},
+        {"abc", 0},       {"12abc", 12},      {" 1 2", 12},     {"1.5", 1.5},     {"1,5", 1},
+        {"&H1F", 31},     {"1E3", 1000},      {"\t4\n2", 42},   {"+7", 7},        {".5", 0.5},
+        {"-.5", -0.5},    {"5.", 5},          {"1.5.3", 1.5},   {"1E", 1},        {"1E+", 1},
+        {"2e-1", 0.2},    {"&o17", 15},       {"&O8", 0},       {"&H", 0},        {"&HfFzz", 255},
+        {"-&H1", 0},      {"+", 0},           {".", 0},         {"\r5", 0},       {" 1E+15", 1e15},
+        {"&HFFFF", 65535}, {"1 000 000", 1e6}, {"0012", 12},    {"--1", 0},       {"1e-400", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LenientNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(LenientNumber, SaturatesBeyondTheDoubleRange) {
+    EXPECT_EQ(LenientNumber("1E400"), kLargest);
+    EXPECT_EQ(LenientNumber("-1E400"), -kLargest);
+    EXPECT_EQ(LenientNumber("1E999999999999999999999"), kLargest);
+    EXPECT_EQ(LenientNumber(std::string(400, '9')), kLargest);
+    EXPECT_EQ(LenientNumber("&H" + std::string(300, 'F')), kLargest);
+    EXPECT_EQ(LenientNumber("0.000E99999"), 0);
+    EXPECT_EQ(LenientNumber("." + std::string(400, '0') + "1"), 0);
+}
+
+TEST(StrictNumber, ReadsNumbersWithBlanksAround) {
+    const Reading cases[] = {
+        {" 0", 0},   {"100", 100}, {" 999", 999},   {"-1", -1},      {" 1E+15", 1e15},
+        {" .5", .5}, {"-.5", -.5}, {"&H1F ", 31},  {"  +3  ", 3},   {"1e3", 1000},
+        {"5.", 5},   {"&o7", 7},   {"007", 7},      {"1E400", kLargest},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StrictNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(StrictNumber, FailsOnAnythingElse) {
+    for (const char *text : {"", " ", "abc", "12abc", "1 2", "1E", "+", ".", "&H", "&HG", "-&H1", "\t1", "1,5",
+                             "(1)", "1-", "$1", "1..2", "--1"}) {
+        EXPECT_THROW(StrictNumber(text), TypeMismatch) << '"' << text << '"';
+    }
+}
+
+TEST(StrictNumber, FollowsTheLocaleButKeepsThePeriod) {
+    const NumberLocale russian{",", "\u00A0"};
+    EXPECT_EQ(StrictNumber("1,5", russian), 1.5);
+    EXPECT_EQ(StrictNumber(" .5", russian), 0.5);
+    EXPECT_EQ(StrictNumber("1\u00A0000", russian), 1000);
+    EXPECT_EQ(StrictNumber("1\u00A0000,25", russian), 1000.25);
+    EXPECT_THROW(StrictNumber("\u00A01", russian), TypeMismatch);
+    EXPECT_THROW(StrictNumber("1\u00A0", russian), TypeMismatch);
+
+    const NumberLocale english{".", ","};
+    EXPECT_EQ(StrictNumber("1,000", english), 1000);
+    EXPECT_EQ(StrictNumber("1,000.5", english), 1000.5);
+    EXPECT_THROW(StrictNumber(",1", english), TypeMismatch);
+
+    // Grouping with the period would make " 1.5" read as fifteen.
+    const NumberLocale german{",", "."};
+    EXPECT_EQ(StrictNumber(" 1.5", german), 1.5);
+    EXPECT_EQ(StrictNumber("1,5", german), 1.5);
+}
+
+TEST(NumberText, WritesTheSignSlotAndFifteenDigits) {
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {99, " 99"},
+        {0, " 0"},
+        {-0.0, " 0"},
+        {-1, "-1"},
+        {0.5, " .5"},
+        {-0.5, "-.5"},
+        {1e15, " 1E+15"},
+        {1000, " 1000"},
+        {998, " 998"},
+        {1.25, " 1.25"},
+        {999999999999999, " 999999999999999"},
+        {-999999999999999, "-999999999999999"},
+        {1234567890123456, " 1.23456789012346E+15"},
+        {999999999999999.9, " 1E+15"},
+        {1.5e300, " 1.5E+300"},
+        {0.1 + 0.2, " .3"},
+        {2.0 / 3.0, " .666666666666667"},
+        {0.0001, " .0001"},
+        {0.00001, " 1E-05"},
+        {-1.5e-7, "-1.5E-07"},
+        {1e-300, " 1E-300"},
+        {kLargest, " 1.79769313486232E+308"},
+        {std::numeric_limits<double>::infinity(), " 1.79769313486232E+308"},
+        {-std::numeric_limits<double>::infinity(), "-1.79769313486232E+308"},
+        {std::nan(""), " 0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, WholeNumbersReadBackThroughBothReadings) {
+    std::vector<double> values{0, 1, -1, 9, 10, 99, 100, 999, 1000, 1e14, 1e15 - 1, -(1e15 - 1)};
+    std::mt19937_64 engine(20261222);
+    std::uniform_int_distribution<long long> anyWhole(-999'999'999'999'999, 999'999'999'999'999);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<double>(anyWhole(engine)));
+    for (const double v : values) {
+        const std::string text = NumberText(v);
+        ASSERT_EQ(LenientNumber(text), v) << text;
+        ASSERT_EQ(StrictNumber(text), v) << text;
+        ASSERT_EQ(StrictNumber(text, {",", "\u00A0"}), v) << text;
+    }
+}
+
+TEST(NumberText, LargestDoubleReadsBackAsItself) {
+    for (const double v : {kLargest, -kLargest}) {
+        EXPECT_EQ(LenientNumber(NumberText(v)), v);
+        EXPECT_EQ(StrictNumber(NumberText(v)), v);
+    }
+}
+
+TEST(AddToCounter, ReadsLenientlyAndWritesWithTheSignSlot) {
+    const struct {
+        const char *before;
+        int amount;
+        const char *after;
+    } cases[] = {
+        {"", 1, " 1"},           {"100", -1, " 99"},   {" 99", -1, " 98"},    {"0", -1, "-1"},
+        {"abc", -1, "-1"},       {" 991", 9, " 1000"}, {"12abc", 10, " 22"},  {"&H10", 20, " 36"},
+        {"1E400", 20, " 1.79769313486232E+308"},       {"-1E400", -1, "-1.79769313486232E+308"},
+    };
+    for (const auto &c : cases) {
+        std::string counter = c.before;
+        AddToCounter(counter, c.amount);
+        EXPECT_EQ(counter, c.after) << '"' << c.before << "\" " << c.amount;
+    }
+}
+
+TEST(AddToCounter, ThreeGamesFromTheStart) {
+    std::string sum = "100";
+    for (const char *expected : {" 99", " 98", " 97"}) {
+        AddToCounter(sum, -1);
+        EXPECT_EQ(sum, expected);
+    }
+}
+
+} // namespace

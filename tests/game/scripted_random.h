@@ -1,0 +1,40 @@
+// A random source that hands out draws fixed in advance, so a test decides
+// what the reels show.
+#pragma once
+
+#include "game/random_source.h"
+
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+
+namespace fartolet::testing {
+
+class ScriptedRandom final : public game::RandomSource {
+public:
+    ScriptedRandom() = default;
+    ScriptedRandom(std::initializer_list<double> draws) : draws_(draws) {}
+
+    // Three reels showing the given symbols, as one tick draws them.
+    void Queue(game::Symbol a, game::Symbol b, game::Symbol c) {
+        for (const auto s : {a, b, c})
+            draws_.push_back((static_cast<int>(s) + 0.5) / game::kSymbolCount);
+    }
+
+    void Reseed() override { ++reseeds; }
+    double Draw() override {
+        if (draws_.empty())
+            throw std::logic_error("ScriptedRandom: no draw left");
+        const double r = draws_.front();
+        draws_.pop_front();
+        return r;
+    }
+
+    int reseeds = 0;
+    std::size_t left() const { return draws_.size(); }
+
+private:
+    std::deque<double> draws_;
+};
+
+} // namespace fartolet::testing
