@@ -1,0 +1,43 @@
+// Save and Load of the main window: the four counter texts to and from the
+// file "save.sav" in the current directory.
+#pragma once
+
+#include "file_store.h"
+#include "save_file.h"
+
+#include "game/form1_state.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fartolet::savegame {
+
+inline constexpr std::string_view kFileName = "save.sav";
+
+namespace caption {
+inline constexpr std::string_view Saved = "Игра сохранена";
+inline constexpr std::string_view Loaded = "Игра загружена";
+} // namespace caption
+
+struct Failure {
+    enum class Kind { NotFound, NotAFile, NoAccess, NoSpace, Failed, TooFewFields, FieldTooLong };
+    Kind kind = Kind::Failed;
+    int error = 0; // errno, where there was one
+};
+
+// Writes the four texts. A failed save leaves the previous file untouched
+// and the window as it was; no enabled flag, timer or reel is ever changed.
+std::optional<Failure> Save(game::Form1State &state, FileStore &store,
+                            const std::string &path = std::string(kFileName));
+
+// Reads four fields and only then puts them into the boxes, so that a file
+// that cannot be read whole changes nothing.
+std::optional<Failure> Load(game::Form1State &state, FileStore &store,
+                            const std::string &path = std::string(kFileName));
+
+// What to tell the player, in Russian.
+std::string SaveFailureMessage(const Failure &failure);
+std::string LoadFailureMessage(const Failure &failure);
+
+} // namespace fartolet::savegame

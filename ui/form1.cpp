@@ -1,0 +1,344 @@
+#include "form1.h"
+
+#include "fonts.h"
+#include "form2.h"
+#include "symbol_pictures.h"
+
+#include "game/spin_cycle.h"
+#include "savegame/save_load.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <limits>
+
+namespace fartolet::ui {
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+game::NumberLocale systemNumberLocale() {
+    const QLocale locale = QLocale::system();
+    game::NumberLocale result;
+    result.decimalSeparator = locale.decimalPoint().toStdString();
+    if (!(locale.numberOptions() & QLocale::OmitGroupSeparator))
+        result.groupSeparator = locale.groupSeparator().toStdString();
+    return result;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, QRect geometry) {
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QLineEdit *makeCounterBox(QWidget *parent, const char *name, QLabel *caption, QRect geometry) {
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    box->setReadOnly(true);
+    // A loaded game can bring texts of any length; Qt would cut them at 32767.
+    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setAccessibleName(caption->text());
+    caption->setBuddy(box);
+    return box;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry) {
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// One edge of the frame round the reels, 1 px wide, in the text colour.
+void makeLine(QWidget *parent, const char *name, QRect geometry) {
+    auto *line = new QFrame(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setGeometry(geometry);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
+    line->setPalette(palette);
+}
+
+} // namespace
+
+const QString Form1::kSumNotANumber = QStringLiteral("СУММА НЕ ЧИСЛО");
+
+Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegame::FileStore> store,
+             QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      random_(random ? std::move(random) : std::make_unique<game::ClockRandomSource>()),
+      store_(store ? std::move(store) : std::make_unique<savegame::PosixFileStore>()),
+      locale_(systemNumberLocale()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ФАРТОЛЁТ 1.0"));
+    setWindowIcon(ProgramIcon());
+    setFont(StandardFont());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &Form1::tick);
+
+    createControls();
+    createMenus();
+
+    // The client area below the menu bar is fixed; the menu bar stays in the
+    // window even where the desktop offers a global one.
+    const int menuHeight = menuBar()->sizeHint().height();
+    setFixedSize(312, 308 + menuHeight);
+    setGeometry(225, 133 - menuHeight, 312, 308 + menuHeight);
+
+    startUp();
+    showState();
+    Command1->setFocus();
+}
+
+Form1::~Form1() {
+    if (about_)
+        delete about_;
+}
+
+void Form1::createControls() {
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(312, 308);
+    client->setAutoFillBackground(true);
+    QPalette green = client->palette();
+    green.setColor(QPalette::Window, kGreen);
+    client->setPalette(green);
+    setCentralWidget(client);
+
+    Label5 = new QLabel(text(game::caption::Title), client);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(10, 10, 291, 31);
+    Label5->setFont(HeavyFont(23));
+    Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette white = Label5->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label5->setPalette(white);
+
+    const auto reel = [&](const char *name, int left) {
+        auto *image = new QLabel(client);
+        image->setObjectName(QString::fromLatin1(name));
+        image->setGeometry(left, 60, 85, 85);
+        return image;
+    };
+    Image1 = reel("Image1", 20);
+    Image2 = reel("Image2", 110);
+    Image3 = reel("Image3", 200);
+
+    makeLine(client, "Line1", QRect(10, 50, 1, 111));
+    makeLine(client, "Line2", QRect(10, 50, 291, 1));
+    makeLine(client, "Line3", QRect(10, 160, 291, 1));
+    makeLine(client, "Line4", QRect(300, 50, 1, 111));
+
+    Command1 = makeButton(client, "Command1", QStringLiteral("Вращать"), QRect(10, 180, 91, 31));
+    Command9 = makeButton(client, "Command9", QStringLiteral("Стоп"), QRect(10, 220, 91, 31));
+    connect(Command1, &QPushButton::clicked, this, &Form1::spin);
+    connect(Command9, &QPushButton::clicked, this, &Form1::stop);
+
+    auto *label1 = makeLabel(client, "Label1", QStringLiteral("Сумма"), QRect(130, 170, 61, 21));
+    TextBox1 = makeCounterBox(client, "TextBox1", label1, QRect(220, 170, 81, 24));
+    auto *label2 = makeLabel(client, "Label2", QStringLiteral("Игр"), QRect(130, 200, 61, 21));
+    TextBox2 = makeCounterBox(client, "TextBox2", label2, QRect(220, 200, 81, 24));
+    auto *label3 = makeLabel(client, "Label3", QStringLiteral("Всего выигрышей"), QRect(130, 230, 81, 31));
+    Text1 = makeCounterBox(client, "Text1", label3, QRect(220, 240, 81, 24));
+    auto *label4 = makeLabel(client, "Label4", QStringLiteral("Из них больших"), QRect(130, 270, 81, 31));
+    Text2 = makeCounterBox(client, "Text2", label4, QRect(220, 270, 81, 24));
+
+    // The holders keep the decoded pictures; they are never shown.
+    for (int symbol = 0; symbol < game::kSymbolCount; ++symbol) {
+        auto *holder = new QLabel(client);
+        holder->setObjectName(QStringLiteral("Picture%1").arg(symbol + 1));
+        holder->setGeometry(10 + 20 * symbol, 270, 21, 21);
+        holder->setPixmap(LoadSymbolPicture(static_cast<game::Symbol>(symbol)));
+        holder->setEnabled(false);
+        holder->hide();
+        pictures_[static_cast<std::size_t>(symbol)] = holder;
+    }
+
+    setTabOrder(Command1, TextBox1);
+    setTabOrder(TextBox1, TextBox2);
+    setTabOrder(TextBox2, Text1);
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Command9);
+}
+
+void Form1::createMenus() {
+    QMenuBar *bar = menuBar();
+    bar->setNativeMenuBar(false);
+
+    QMenu *game = bar->addMenu(QStringLiteral("Игра"));
+    game->setObjectName(QStringLiteral("menu1"));
+    game->setFont(font());
+    MReset = game->addAction(QStringLiteral("Сброс"), this, &Form1::reset);
+    MSave = game->addAction(QStringLiteral("Сохранить"), this, &Form1::save);
+    MLoad = game->addAction(QStringLiteral("Загрузить"), this, &Form1::load);
+    game->addSeparator()->setObjectName(QStringLiteral("MLine"));
+    MExit = game->addAction(QStringLiteral("Выход"), this, &Form1::exitProgram);
+
+    QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
+    help->setObjectName(QStringLiteral("MHelp"));
+    help->setFont(font());
+    MPlay = help->addAction(QStringLiteral("Как играть"));
+    MPlay->setEnabled(false);
+    MAbout = help->addAction(QStringLiteral("О программе"), this, &Form1::showAbout);
+
+    MReset->setObjectName(QStringLiteral("MReset"));
+    MSave->setObjectName(QStringLiteral("MSave"));
+    MLoad->setObjectName(QStringLiteral("MLoad"));
+    MExit->setObjectName(QStringLiteral("MExit"));
+    MPlay->setObjectName(QStringLiteral("MPlay"));
+    MAbout->setObjectName(QStringLiteral("MAbout"));
+}
+
+void Form1::setState(const game::Form1State &state) {
+    state_ = state;
+    showState();
+}
+
+void Form1::closeEvent(QCloseEvent *event) {
+    // Closing from the caption bar plays no part in the game: nothing is
+    // saved or asked, and the reels stop with the window.
+    Timer1->stop();
+    event->accept();
+}
+
+void Form1::startUp() { game::StartUp(state_); }
+
+void Form1::spin() {
+    game::Spin(state_);
+    showState();
+}
+
+void Form1::stop() {
+    try {
+        game::Stop(state_, *random_, locale_);
+    } catch (const game::TypeMismatch &) {
+        // A settling tick rewrites the sum as a number before it tests it,
+        // so it cannot get here; spinning ticks can.
+        state_.Label5.Show(kSumNotANumber.toStdString());
+    }
+    showState();
+}
+
+void Form1::tick() {
+    // A timeout that was already due when the reels stopped is not a tick.
+    if (state_.Timer1 == 0)
+        return;
+    try {
+        game::Tick(state_, *random_, locale_);
+    } catch (const game::TypeMismatch &) {
+        // The tick is abandoned at its end test. Say so where the player
+        // looks, once per tick, and let Stop rewrite the sum as a number.
+        state_.Label5.Show(kSumNotANumber.toStdString());
+    }
+    showState();
+}
+
+void Form1::reset() {
+    game::Reset(state_);
+    showState();
+}
+
+void Form1::save() {
+    if (const auto failure = savegame::Save(state_, *store_))
+        showFailure(QStringLiteral("Игра не сохранена"), savegame::SaveFailureMessage(*failure));
+    showState();
+}
+
+void Form1::load() {
+    if (const auto failure = savegame::Load(state_, *store_))
+        showFailure(QStringLiteral("Игра не загружена"), savegame::LoadFailureMessage(*failure));
+    showState();
+}
+
+void Form1::exitProgram() {
+    if (about_)
+        about_->close();
+    close();
+    QCoreApplication::quit();
+}
+
+void Form1::showAbout() {
+    if (!about_)
+        about_ = new Form2();
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+void Form1::showFailure(const QString &title, const std::string &message) {
+    // Opened, not executed: the reels and their timer go on behind it.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, QString::fromStdString(message), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("failureMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void Form1::showReel(QLabel *reel, game::Symbol symbol) {
+    // The reel shares its holder's picture: nothing is decoded here.
+    const QPixmap picture = pictures_[static_cast<std::size_t>(symbol)]->pixmap();
+    if (reel->pixmap().cacheKey() != picture.cacheKey())
+        reel->setPixmap(picture);
+}
+
+void Form1::showState() {
+    const auto showCounter = [](QLineEdit *box, const std::string &value) {
+        const QString shown = QString::fromStdString(value);
+        if (box->text() != shown) {
+            box->setText(shown);
+            box->setCursorPosition(0);
+        }
+    };
+    showCounter(TextBox1, state_.TextBox1);
+    showCounter(TextBox2, state_.TextBox2);
+    showCounter(Text1, state_.Text1);
+    showCounter(Text2, state_.Text2);
+
+    // Before a focused button is disabled the focus moves to the button the
+    // player needs next, so Space keeps playing: Stop after Spin, Spin after Stop.
+    Command1->setEnabled(Command1->isEnabled() || state_.Command1);
+    Command9->setEnabled(Command9->isEnabled() || state_.Command9);
+    if (!state_.Command1 && Command1->hasFocus() && state_.Command9)
+        Command9->setFocus();
+    if (!state_.Command9 && Command9->hasFocus() && state_.Command1)
+        Command1->setFocus();
+    Command1->setEnabled(state_.Command1);
+    Command9->setEnabled(state_.Command9);
+    MReset->setEnabled(state_.MReset);
+    MSave->setEnabled(state_.MSave);
+
+    Label5->setText(QString::fromStdString(state_.Label5.Caption));
+    Label5->setVisible(state_.Label5.Visible);
+
+    showReel(Image1, state_.Image1);
+    showReel(Image2, state_.Image2);
+    showReel(Image3, state_.Image3);
+
+    if (state_.Timer1 == 0)
+        Timer1->stop();
+    else if (!Timer1->isActive() || Timer1->interval() != state_.Timer1)
+        Timer1->start(state_.Timer1);
+}
+
+} // namespace fartolet::ui

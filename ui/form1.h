@@ -1,0 +1,101 @@
+// The main window: the reels, the buttons, the counters and the menus.
+//
+// The window owns one Form1State. Each event hands it to one operation of
+// the game and then shows the whole state in showState(), so what the player
+// sees is always what an event left when it ran to its end.
+#pragma once
+
+#include "game/counters.h"
+#include "game/form1_state.h"
+#include "game/random_source.h"
+#include "savegame/file_store.h"
+#include "ui/form2.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace fartolet::ui {
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Shown in the status line when a spinning tick meets a sum that is not
+    // a number; only a saved game edited by hand can bring one.
+    static const QString kSumNotANumber;
+
+    // Without arguments the window draws from the clock and saves to disk;
+    // tests hand in a scripted source and a file store of their own.
+    explicit Form1(std::unique_ptr<game::RandomSource> random = nullptr,
+                   std::unique_ptr<savegame::FileStore> store = nullptr, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    const game::Form1State &state() const { return state_; }
+
+    // For tests: put the window into a state, as a loaded game would.
+    void setState(const game::Form1State &state);
+
+    // The open About window, or null.
+    Form2 *aboutWindow() const { return about_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void startUp();
+
+    void spin();
+    void stop();
+    void tick();
+    void reset();
+    void save();
+    void load();
+    void exitProgram();
+    void showAbout();
+
+    void showState();
+    void showReel(QLabel *reel, game::Symbol symbol);
+    void showFailure(const QString &title, const std::string &message);
+
+    game::Form1State state_;
+    std::unique_ptr<game::RandomSource> random_;
+    std::unique_ptr<savegame::FileStore> store_;
+    game::NumberLocale locale_;
+    QTimer *Timer1 = nullptr;
+
+    QLabel *Label5 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Image2 = nullptr;
+    QLabel *Image3 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command9 = nullptr;
+    QLineEdit *TextBox1 = nullptr;
+    QLineEdit *TextBox2 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    // The hidden holders of the four symbol pictures, by symbol number.
+    std::array<QLabel *, game::kSymbolCount> pictures_{};
+
+    QAction *MReset = nullptr;
+    QAction *MSave = nullptr;
+    QAction *MLoad = nullptr;
+    QAction *MExit = nullptr;
+    QAction *MPlay = nullptr;
+    QAction *MAbout = nullptr;
+
+    QPointer<Form2> about_;
+};
+
+} // namespace fartolet::ui

@@ -1,0 +1,49 @@
+#include "form2.h"
+
+#include "fonts.h"
+#include "symbol_pictures.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace fartolet::ui {
+
+const QString Form2::kNotice = QStringLiteral(
+    "ФАРТОЛЁТ — фруктовый игровой автомат с тремя барабанами.\n\n"
+    "Игру написала команда разработчиков ФАРТОЛЁТ. Все права на программу "
+    "принадлежат её авторам.\n\n"
+    "Вопросы, пожелания и сообщения об ошибках оставляйте в трекере задач "
+    "репозитория проекта: так они дойдут до авторов.");
+
+Form2::Form2(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("О программе"));
+    setWindowIcon(ProgramIcon());
+    setFont(StandardFont());
+    setFixedSize(369, 218);
+    setGeometry(203, 192, 369, 218);
+
+    auto *heading = new QLabel(QStringLiteral("ФАРТОЛЁТ 1.0"), this);
+    heading->setObjectName(QStringLiteral("Label1"));
+    heading->setGeometry(40, 10, 291, 31);
+    heading->setFont(HeavyFont(20));
+    heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *notice = new QLabel(kNotice, this);
+    notice->setObjectName(QStringLiteral("Label2"));
+    notice->setGeometry(10, 40, 351, 131);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Command1"));
+    ok->setGeometry(140, 180, 91, 31);
+    ok->setAutoDefault(false);
+    ok->setFocus();
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+}
+
+} // namespace fartolet::ui

@@ -1,0 +1,18 @@
+// The About window: the program's name and version, who made it and how to
+// reach them. Modeless, and discarded when closed.
+#pragma once
+
+#include <QWidget>
+
+namespace fartolet::ui {
+
+class Form2 : public QWidget {
+    Q_OBJECT
+
+public:
+    static const QString kNotice;
+
+    explicit Form2(QWidget *parent = nullptr);
+};
+
+} // namespace fartolet::ui

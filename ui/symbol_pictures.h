@@ -1,0 +1,17 @@
+// The four reel pictures and the icon, built into the program.
+#pragma once
+
+#include "game/form1_state.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace fartolet::ui {
+
+// Decodes the picture of a symbol from the program's resources. Called once
+// for each symbol when the main window is made; the reels then share it.
+QPixmap LoadSymbolPicture(game::Symbol symbol);
+
+QIcon ProgramIcon();
+
+} // namespace fartolet::ui
