@@ -1,0 +1,396 @@
+// The main window, driven through its real widgets.
+#include "test_doubles.h"
+
+#include "game/form1_state.h"
+#include "ui/form1.h"
+#include "ui/symbol_pictures.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using fartolet::game::Form1State;
+using fartolet::game::Symbol;
+using fartolet::testing::MemoryStore;
+using fartolet::testing::PatternRandom;
+using fartolet::ui::Form1;
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+
+// A window with a scripted source and an in-memory disk that the test keeps
+// hold of.
+struct Fixture {
+    PatternRandom *random = new PatternRandom;
+    MemoryStore *store = new MemoryStore;
+    Form1 window{std::unique_ptr<PatternRandom>(random), std::unique_ptr<MemoryStore>(store)};
+
+    Fixture() { window.show(); }
+
+    template <typename T> T *get(const char *name) const {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+    QPushButton *spin() const { return get<QPushButton>("Command1"); }
+    QPushButton *stop() const { return get<QPushButton>("Command9"); }
+    QLabel *status() const { return get<QLabel>("Label5"); }
+    QAction *action(const char *name) const { return get<QAction>(name); }
+    QString box(const char *name) const { return get<QLineEdit>(name)->text(); }
+    QStringList counters() const { return {box("TextBox1"), box("TextBox2"), box("Text1"), box("Text2")}; }
+    qint64 reelPicture(const char *reel) const { return get<QLabel>(reel)->pixmap().cacheKey(); }
+    qint64 holderPicture(int n) const {
+        return get<QLabel>(QStringLiteral("Picture%1").arg(n).toLatin1().constData())->pixmap().cacheKey();
+    }
+    bool timerRunning() const { return get<QTimer>("Timer1")->isActive(); }
+
+    void withSum(const char *sum) {
+        Form1State s = window.state();
+        s.TextBox1 = sum;
+        window.setState(s);
+    }
+};
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsAsDesigned() {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("ФАРТОЛЁТ 1.0"));
+        QCOMPARE(f.status()->text(), QStringLiteral("ФАРТОЛЁТ"));
+        QVERIFY(f.status()->isVisible());
+        QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
+        QVERIFY(f.spin()->isEnabled());
+        QVERIFY(!f.stop()->isEnabled());
+        QCOMPARE(f.window.focusWidget(), f.spin());
+        QVERIFY(!f.timerRunning());
+        for (const char *reel : {"Image1", "Image2", "Image3"})
+            QCOMPARE(f.reelPicture(reel), f.holderPicture(2));
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(!f.get<QLabel>(QStringLiteral("Picture%1").arg(n).toLatin1().constData())->isVisible());
+
+        const auto captions = [&](const char *menu) {
+            QStringList list;
+            for (const QAction *a : f.get<QMenu>(menu)->actions())
+                list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            return list;
+        };
+        QCOMPARE(captions("menu1"), (QStringList{"Сброс", "Сохранить", "Загрузить", "-", "Выход"}));
+        QCOMPARE(captions("MHelp"), (QStringList{"Как играть", "О программе"}));
+        for (const char *item : {"MReset", "MSave", "MLoad", "MExit", "MAbout"}) {
+            QVERIFY2(f.action(item)->isEnabled(), item);
+            QVERIFY(f.action(item)->shortcut().isEmpty());
+        }
+        QVERIFY(!f.action("MPlay")->isEnabled());
+        for (const QAction *a : f.window.findChildren<QAction *>())
+            QVERIFY2(!a->text().contains('&'), qPrintable(a->text()));
+    }
+
+    void placesEveryControl_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        const struct {
+            const char *name;
+            QRect rect;
+        } rows[] = {
+            {"Label5", {10, 10, 291, 31}},    {"Image1", {20, 60, 85, 85}},    {"Image2", {110, 60, 85, 85}},
+            {"Image3", {200, 60, 85, 85}},    {"Command1", {10, 180, 91, 31}}, {"Command9", {10, 220, 91, 31}},
+            {"Label1", {130, 170, 61, 21}},   {"TextBox1", {220, 170, 81, 24}}, {"Label2", {130, 200, 61, 21}},
+            {"TextBox2", {220, 200, 81, 24}}, {"Label3", {130, 230, 81, 31}},  {"Text1", {220, 240, 81, 24}},
+            {"Label4", {130, 270, 81, 31}},   {"Text2", {220, 270, 81, 24}},   {"Line1", {10, 50, 1, 111}},
+            {"Line2", {10, 50, 291, 1}},      {"Line3", {10, 160, 291, 1}},    {"Line4", {300, 50, 1, 111}},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.rect;
+    }
+    void placesEveryControl() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        Fixture f;
+        QCOMPARE(f.window.findChild<QWidget *>(name)->geometry(), geometry);
+    }
+
+    void hasAFixedGreenClientArea() {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QCOMPARE(f.window.centralWidget()->size(), QSize(312, 308));
+        QCOMPARE(f.window.minimumSize(), f.window.maximumSize());
+        const Qt::WindowFlags flags = f.window.windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!f.window.windowIcon().isNull());
+
+        const QImage shot = f.window.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(312, 308));
+        for (const QPoint p : {QPoint(2, 2), QPoint(305, 300), QPoint(150, 300), QPoint(120, 250)})
+            QCOMPARE(shot.pixelColor(p), kGreen);
+        for (const QPoint p : {QPoint(10, 100), QPoint(150, 50), QPoint(150, 160), QPoint(300, 100)})
+            QCOMPARE(shot.pixelColor(p), QColor(Qt::black));
+        // The reels show the grapes picture itself, unscaled, pixel for pixel.
+        const QImage grapes =
+            fartolet::ui::LoadSymbolPicture(Symbol::Grapes).toImage().convertToFormat(QImage::Format_RGB32);
+        for (const int left : {20, 110, 200})
+            QCOMPARE(shot.copy(left, 60, 85, 85), grapes);
+
+        const auto whitePixels = [](const QImage &image) {
+            int white = 0;
+            for (int y = 10; y < 41; ++y)
+                for (int x = 10; x < 301; ++x)
+                    white += image.pixelColor(x, y) == QColor(Qt::white);
+            return white;
+        };
+        QVERIFY(whitePixels(shot) > 100);
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        const QImage spinning = f.window.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(whitePixels(spinning), 0);
+        QCOMPARE(spinning.pixelColor(150, 25), kGreen);
+    }
+
+    void captionsFitTheirLabels() {
+        Fixture f;
+        const auto fitsOneLine = [](const QLabel *label, const QString &text) {
+            const QFontMetrics metrics(label->font());
+            return metrics.horizontalAdvance(text) <= label->width() && metrics.height() <= label->height();
+        };
+        QVERIFY(fitsOneLine(f.get<QLabel>("Label1"), QStringLiteral("Сумма")));
+        QVERIFY(fitsOneLine(f.get<QLabel>("Label2"), QStringLiteral("Игр")));
+        for (const char *name : {"Label3", "Label4"}) {
+            const QLabel *label = f.get<QLabel>(name);
+            const QFontMetrics metrics(label->font());
+            const QRect wrapped = metrics.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+            QVERIFY2(wrapped.height() >= 2 * metrics.height() - 1, name); // two lines, not one
+            QVERIFY2(wrapped.height() <= label->height(), name);            // and both fit
+            QVERIFY2(wrapped.width() <= label->width(), name);
+        }
+        const QLabel *status = f.status();
+        QCOMPARE(status->font().pixelSize(), 23);
+        for (const QString &caption : {QStringLiteral("ФАРТОЛЁТ"), QStringLiteral("ВЫИГРЫШ"),
+                                       QStringLiteral("БОЛЬШОЙ ВЫИГРЫШ"), QStringLiteral("ВЫ ПРОИГРАЛИ!"),
+                                       QStringLiteral("ВЫ ВЫИГРАЛИ!"), QStringLiteral("Сброс"),
+                                       QStringLiteral("Игра сохранена"), QStringLiteral("Игра загружена"),
+                                       Form1::kSumNotANumber})
+            QVERIFY2(fitsOneLine(status, caption), qPrintable(caption));
+    }
+
+    void playsWholeGamesWithTheMouse() {
+        Fixture f;
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        QVERIFY(!f.status()->isVisibleTo(&f.window));
+        QVERIFY(!f.spin()->isEnabled());
+        QVERIFY(f.stop()->isEnabled());
+        QVERIFY(!f.action("MReset")->isEnabled());
+        QVERIFY(f.timerRunning());
+
+        f.random->Queue(Symbol::Lemon, Symbol::Grapes, Symbol::Apple);
+        QTest::mouseClick(f.stop(), Qt::LeftButton);
+        QCOMPARE(f.counters(), (QStringList{" 99", " 1", "", ""}));
+        QVERIFY(!f.status()->isVisibleTo(&f.window));
+        QVERIFY(!f.timerRunning());
+        QCOMPARE(f.reelPicture("Image1"), f.holderPicture(1));
+        QCOMPARE(f.reelPicture("Image3"), f.holderPicture(4));
+
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        f.random->Queue(Symbol::Banana, Symbol::Banana, Symbol::Banana);
+        QTest::mouseClick(f.stop(), Qt::LeftButton);
+        QCOMPARE(f.counters(), (QStringList{" 128", " 2", " 1", " 1"}));
+        QCOMPARE(f.status()->text(), QStringLiteral("БОЛЬШОЙ ВЫИГРЫШ"));
+        QVERIFY(f.status()->isVisibleTo(&f.window));
+        // Two reels with one symbol show one and the same picture.
+        QCOMPARE(f.reelPicture("Image1"), f.reelPicture("Image2"));
+    }
+
+    void playsWithTheSpaceBar() {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QCOMPARE(QApplication::focusWidget(), f.spin());
+        QTest::keyClick(f.spin(), Qt::Key_Space);
+        QVERIFY(f.timerRunning());
+        QCOMPARE(QApplication::focusWidget(), f.stop());
+        QTest::keyClick(f.stop(), Qt::Key_Space);
+        QCOMPARE(f.box("TextBox2"), QStringLiteral(" 1"));
+        QCOMPARE(QApplication::focusWidget(), f.spin());
+    }
+
+    void focusFollowsTheDesignOrder() {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QTest::mouseClick(f.spin(), Qt::LeftButton); // so that Stop takes part
+        QWidget *w = f.get<QLineEdit>("TextBox1");
+        w->setFocus();
+        QStringList order{w->objectName()};
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{"TextBox1", "TextBox2", "Text1", "Text2", "Command9", "TextBox1"}));
+    }
+
+    void turnsTheReelsOnTheRealTimer() {
+        Fixture f;
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        QTest::qWait(250);
+        QVERIFY(f.random->reseeds >= 1);
+        QCOMPARE(f.reelPicture("Image1"), f.holderPicture(1)); // lemon, grapes, banana
+        QCOMPARE(f.reelPicture("Image3"), f.holderPicture(3));
+        QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
+
+        const int ticksBeforeStop = f.random->reseeds;
+        QTest::mouseClick(f.stop(), Qt::LeftButton);
+        QCOMPARE(f.random->reseeds, ticksBeforeStop + 1);
+        QTest::qWait(250);
+        QCOMPARE(f.random->reseeds, ticksBeforeStop + 1);
+        QCOMPARE(f.counters(), (QStringList{" 99", " 1", "", ""}));
+        QVERIFY(!f.timerRunning());
+    }
+
+    void resetsFromOver() {
+        Fixture f;
+        f.withSum("1");
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        QTest::mouseClick(f.stop(), Qt::LeftButton);
+        QCOMPARE(f.status()->text(), QStringLiteral("ВЫ ПРОИГРАЛИ!"));
+        QVERIFY(!f.spin()->isEnabled() && !f.stop()->isEnabled() && !f.action("MSave")->isEnabled());
+        QVERIFY(f.action("MReset")->isEnabled());
+        const qint64 reel = f.reelPicture("Image2");
+
+        f.action("MReset")->trigger();
+        QCOMPARE(f.counters(), (QStringList{"100", "0", "0", "0"}));
+        QVERIFY(f.spin()->isEnabled() && f.action("MSave")->isEnabled());
+        QVERIFY(!f.stop()->isEnabled());
+        QCOMPARE(f.status()->text(), QStringLiteral("Сброс"));
+        QVERIFY(f.status()->isVisibleTo(&f.window));
+        QCOMPARE(f.reelPicture("Image2"), reel);
+        QVERIFY(!f.timerRunning());
+    }
+
+    void spinsEndlesslyFromASumOfZero() {
+        Fixture f;
+        f.withSum("0");
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        QTest::qWait(250);
+        QCOMPARE(f.status()->text(), QStringLiteral("ВЫ ПРОИГРАЛИ!"));
+        QVERIFY(f.status()->isVisibleTo(&f.window));
+        for (const QWidget *w : {static_cast<QWidget *>(f.spin()), static_cast<QWidget *>(f.stop())})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(!f.action("MReset")->isEnabled() && !f.action("MSave")->isEnabled());
+        QVERIFY(f.action("MLoad")->isEnabled() && f.action("MExit")->isEnabled() && f.action("MAbout")->isEnabled());
+        QVERIFY(f.timerRunning());
+        const int ticks = f.random->reseeds;
+        QTest::qWait(250);
+        QVERIFY(f.random->reseeds > ticks);
+    }
+
+    void reportsASumThatIsNotANumber() {
+        Fixture f;
+        f.withSum("abc");
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        QTest::qWait(250);
+        QCOMPARE(f.status()->text(), Form1::kSumNotANumber);
+        QVERIFY(f.status()->isVisibleTo(&f.window));
+        QVERIFY(f.timerRunning());
+        QVERIFY(f.stop()->isEnabled());
+        QCOMPARE(f.window.findChildren<QMessageBox *>().size(), 0);
+
+        QTest::mouseClick(f.stop(), Qt::LeftButton);
+        QCOMPARE(f.box("TextBox1"), QStringLiteral("-1"));
+        QVERIFY(f.spin()->isEnabled());
+        QVERIFY(!f.status()->isVisibleTo(&f.window));
+    }
+
+    void countersSpeakTheirNamesAndTakeLongTexts() {
+        Fixture f;
+        const struct {
+            const char *box, *name;
+        } rows[] = {{"TextBox1", "Сумма"}, {"TextBox2", "Игр"}, {"Text1", "Всего выигрышей"}, {"Text2", "Из них больших"}};
+        for (const auto &row : rows) {
+            QLineEdit *box = f.get<QLineEdit>(row.box);
+            QCOMPARE(box->accessibleName(), QString::fromUtf8(row.name));
+            QVERIFY(box->isReadOnly());
+        }
+        const std::string longText(40000, '7');
+        f.withSum(longText.c_str());
+        QCOMPARE(f.box("TextBox1").size(), 40000);
+    }
+
+    void savesAndLoadsThroughTheMenu() {
+        Fixture f;
+        f.action("MSave")->trigger();
+        QCOMPARE(f.store->files.at("save.sav"), std::string("100\r\n\r\n\r\n\r\n"));
+        QCOMPARE(f.status()->text(), QStringLiteral("Игра сохранена"));
+
+        f.store->files["save.sav"] = " 42\r\n 7\r\n 2\r\n 1\r\n";
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        f.action("MLoad")->trigger();
+        QCOMPARE(f.counters(), (QStringList{"42", "7", "2", "1"}));
+        QCOMPARE(f.status()->text(), QStringLiteral("Игра загружена"));
+        QVERIFY(f.status()->isVisibleTo(&f.window));
+        QVERIFY(f.stop()->isEnabled() && f.timerRunning());
+        // The next tick hides the message again.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.status()->isVisibleTo(&f.window), 1000);
+    }
+
+    void tellsThePlayerWhenAFileFails() {
+        Fixture f;
+        f.store->failWrites = true;
+        f.action("MSave")->trigger();
+        QCOMPARE(f.status()->text(), QStringLiteral("ФАРТОЛЁТ"));
+        QMessageBox *box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
+        QVERIFY(box);
+        QVERIFY(box->text().startsWith(QStringLiteral("Игра не сохранена")));
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        f.store->files["save.sav"] = "1\r\n2\r\n";
+        f.action("MLoad")->trigger();
+        QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
+        box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("меньше четырёх")));
+    }
+
+    void stopsTheReelsWhenClosed() {
+        Fixture f;
+        f.window.show();
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        QVERIFY(f.timerRunning());
+        f.window.close();
+        QVERIFY(!f.timerRunning());
+        QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
+    }
+
+    void decodesEachPictureOnce() {
+        for (int s = 0; s < 4; ++s) {
+            const QPixmap picture = fartolet::ui::LoadSymbolPicture(static_cast<Symbol>(s));
+            QCOMPARE(picture.size(), QSize(85, 85));
+        }
+        QVERIFY(fartolet::ui::ProgramIcon().availableSizes().contains(QSize(32, 32)));
+
+        Fixture f;
+        const qint64 grapes = f.holderPicture(2);
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        f.random->Queue(Symbol::Grapes, Symbol::Grapes, Symbol::Grapes);
+        QTest::mouseClick(f.stop(), Qt::LeftButton);
+        QCOMPARE(f.holderPicture(2), grapes);
+        QCOMPARE(f.reelPicture("Image1"), grapes);
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

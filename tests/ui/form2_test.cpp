@@ -1,0 +1,147 @@
+// The About window and the program's lifetime with both windows.
+#include "test_doubles.h"
+
+#include "ui/form1.h"
+#include "ui/form2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using fartolet::testing::PatternRandom;
+using fartolet::ui::Form1;
+using fartolet::ui::Form2;
+
+namespace {
+
+QAction *action(const Form1 &window, const char *name) {
+    return window.findChild<QAction *>(QString::fromLatin1(name));
+}
+
+int visibleAboutWindows() {
+    int count = 0;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        count += qobject_cast<const Form2 *>(w) && w->isVisible();
+    return count;
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Runs the event loop as main() does; `script` runs inside it. Gives up
+// after a few seconds, so a program that would not end fails the test.
+int runEventLoop(const std::function<void()> &script) {
+    QTimer::singleShot(0, script);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class Form2Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QApplication::setQuitOnLastWindowClosed(true); }
+    void cleanup() { flushDeletes(); }
+
+    void showsItsDesign() {
+        Form2 about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(about.size(), QSize(369, 218));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        const Qt::WindowFlags flags = about.windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!about.windowIcon().isNull());
+
+        const auto *heading = about.findChild<QLabel *>(QStringLiteral("Label1"));
+        QCOMPARE(heading->text(), QStringLiteral("ФАРТОЛЁТ 1.0"));
+        QCOMPARE(heading->geometry(), QRect(40, 10, 291, 31));
+        QCOMPARE(heading->font().pixelSize(), 20);
+        QVERIFY(QFontMetrics(heading->font()).horizontalAdvance(heading->text()) <= heading->width());
+
+        const auto *notice = about.findChild<QLabel *>(QStringLiteral("Label2"));
+        QCOMPARE(notice->geometry(), QRect(10, 40, 351, 131));
+        QVERIFY(notice->wordWrap());
+        const QRect needed = QFontMetrics(notice->font())
+                                 .boundingRect(QRect(0, 0, notice->width(), 10000), Qt::TextWordWrap, notice->text());
+        QVERIFY2(needed.height() <= notice->height(), "the notice fits its label");
+
+        auto *ok = about.findChild<QPushButton *>(QStringLiteral("Command1"));
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QCOMPARE(ok->geometry(), QRect(140, 180, 91, 31));
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QVERIFY(!ok->isDefault());
+    }
+
+    void opensOnceAndAfreshAfterOk() {
+        Form1 window(std::make_unique<PatternRandom>());
+        window.show();
+        action(window, "MAbout")->trigger();
+        QPointer<Form2> first = window.aboutWindow();
+        action(window, "MAbout")->trigger();
+        QCOMPARE(window.aboutWindow(), first.data());
+        QCOMPARE(visibleAboutWindows(), 1);
+
+        QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(first.isNull()); // closed and discarded
+        QCOMPARE(visibleAboutWindows(), 0);
+
+        action(window, "MAbout")->trigger();
+        QVERIFY(window.aboutWindow());
+        QCOMPARE(visibleAboutWindows(), 1);
+        window.aboutWindow()->close();
+    }
+
+    void leavesTheMainWindowPlayable() {
+        auto *random = new PatternRandom;
+        Form1 window{std::unique_ptr<PatternRandom>(random)};
+        window.show();
+        action(window, "MAbout")->trigger();
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(random->reseeds >= 2, 2000);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
+        QCOMPARE(window.state().TextBox2, std::string(" 1"));
+        window.aboutWindow()->close();
+    }
+
+    void exitEndsTheProgramWithBothWindows() {
+        Form1 window(std::make_unique<PatternRandom>());
+        window.show();
+        action(window, "MAbout")->trigger();
+        QPointer<Form2> about = window.aboutWindow();
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        const int code = runEventLoop([&] { action(window, "MExit")->trigger(); });
+        QCOMPARE(code, 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(about.isNull() || !about->isVisible());
+        QVERIFY(!window.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    }
+
+    void runsOnWhileTheAboutWindowIsOpen() {
+        Form1 window(std::make_unique<PatternRandom>());
+        window.show();
+        action(window, "MAbout")->trigger();
+        bool ranAfterMainClosed = false;
+        const int code = runEventLoop([&] {
+            window.close();
+            QTimer::singleShot(200, [&] {
+                ranAfterMainClosed = true;
+                window.aboutWindow()->close(); // the last window: now the program ends
+            });
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(ranAfterMainClosed);
+    }
+};
+
+QTEST_MAIN(Form2Test)
+#include "form2_test.moc"
