@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <functional>
 #include <limits>
 
 namespace fartolet::ui {
@@ -230,26 +231,23 @@ void Form1::spin() {
     showState();
 }
 
-void Form1::stop() {
-    try {
-        game::Stop(state_, *random_, locale_);
-    } catch (const game::TypeMismatch &) {
-        // A settling tick rewrites the sum as a number before it tests it,
-        // so it cannot get here; spinning ticks can.
-        state_.Label5.Show(kSumNotANumber.toStdString());
-    }
-    showState();
-}
+void Form1::stop() { runTick([this] { game::Stop(state_, *random_, locale_); }); }
 
 void Form1::tick() {
     // A timeout that was already due when the reels stopped is not a tick.
     if (state_.Timer1 == 0)
         return;
+    runTick([this] { game::Tick(state_, *random_, locale_); });
+}
+
+void Form1::runTick(const std::function<void()> &step) {
     try {
-        game::Tick(state_, *random_, locale_);
+        step();
     } catch (const game::TypeMismatch &) {
-        // The tick is abandoned at its end test. Say so where the player
-        // looks, once per tick, and let Stop rewrite the sum as a number.
+        // Only a spinning tick can get here, on a loaded sum that is not a
+        // number: the settling tick rewrites the sum before it tests it. The
+        // tick is abandoned at its end test; say so where the player looks,
+        // once per tick, and let Stop rewrite the sum so that play goes on.
         state_.Label5.Show(kSumNotANumber.toStdString());
     }
     showState();

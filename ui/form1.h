@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -59,6 +60,7 @@ private:
     void spin();
     void stop();
     void tick();
+    void runTick(const std::function<void()> &step);
     void reset();
     void save();
     void load();
