@@ -160,8 +160,17 @@ void appendUtf8(std::string &out, std::uint32_t point) {
 
 std::string EncodeSaveFile(const CounterTexts &texts) {
     std::string out;
-    for (const std::string &text : texts)
-        out += text + "\r\n";
+    for (const std::string &text : texts) {
+        // Only a loaded file can bring a text with a comma or a line end in
+        // it. Written bare it would come back as two fields and push every
+        // later counter down a line, so it goes in quotes, which keep it whole.
+        const bool splits = text.find_first_of(",\r\n") != std::string::npos;
+        if (splits && text.find('"') == std::string::npos)
+            out += '"' + text + '"';
+        else
+            out += text;
+        out += "\r\n";
+    }
     return out;
 }
 

@@ -20,7 +20,8 @@ inline constexpr std::size_t kMaxFieldBytes = 65536;
 // One byte more, so that the LF of a last CR LF is seen even then.
 inline constexpr std::size_t kMaxReadBytes = 4 * kMaxFieldBytes + 1;
 
-// The bytes Save writes: each text exactly as it is, then CR LF.
+// The bytes Save writes: each text exactly as it is, then CR LF. A text
+// with a comma or a line end in it is put in quotes.
 std::string EncodeSaveFile(const CounterTexts &texts);
 
 enum class ParseError { TooFewFields, FieldTooLong };

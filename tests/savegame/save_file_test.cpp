@@ -98,6 +98,14 @@ TEST(ParseSaveFile, RefusesFilesItCannotReadWhole) {
     EXPECT_EQ(std::get<CounterTexts>(parsed)[0].size(), kMaxFieldBytes - 2);
 }
 
+TEST(EncodeSaveFile, KeepsATextWithACommaOrLineEndInOneField) {
+    const CounterTexts loaded{"1,5", "two\r\nlines", "7", "a\nb"};
+    EXPECT_EQ(EncodeSaveFile(loaded), "\"1,5\"\r\n\"two\r\nlines\"\r\n7\r\n\"a\nb\"\r\n");
+    const auto parsed = ParseSaveFile(EncodeSaveFile(loaded), true);
+    ASSERT_TRUE(std::holds_alternative<CounterTexts>(parsed));
+    EXPECT_EQ(std::get<CounterTexts>(parsed), loaded);
+}
+
 TEST(ParseSaveFile, GivesBackWhatTheGameWroteLessTheLeadingBlank) {
     const CounterTexts written[] = {
         {"100", "", "", ""},
