@@ -298,10 +298,10 @@ Sample bananaAt(double x, double y) {
         const double ht = bananaT(hx);
         const double w = bananaHalfWidth(ht);
         const double hv = clamp((hy - bananaMiddle(ht)) / w, -1.0, 1.0);
-        // A ridge along the fruit gives it its angular cross-section.
-        return w * std::sqrt(1.0 - hv * hv) - 0.8 * w * square(clamp(1.0 - std::fabs(hv + 0.3) * 3.0, 0.0, 1.0)) * 0.15;
+        // A faint ridge along the fruit gives it its angular cross-section.
+        return w * std::sqrt(1.0 - hv * hv) + 0.6 * clamp(1.0 - std::fabs(hv + 0.15) * 4.0, 0.0, 1.0);
     };
-    const Material skin{colour(255, 224, 52), colour(170, 112, 14), 0.45, 12};
+    const Material skin{colour(255, 230, 60), colour(196, 140, 20), 0.4, 12};
     Vec3 c = shade(skin, normalOf(height, x, y));
 
     // The stem greens and browns toward its cut end, the blossom end is dark.
