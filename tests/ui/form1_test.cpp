@@ -246,7 +246,7 @@ private slots:
         Fixture f;
         QTest::mouseClick(f.spin(), Qt::LeftButton);
         QTest::qWait(250);
-        QVERIFY(f.random->reseeds >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, 5000); // a loaded machine may be late
         QCOMPARE(f.reelPicture("Image1"), f.holderPicture(1)); // lemon, grapes, banana
         QCOMPARE(f.reelPicture("Image3"), f.holderPicture(3));
         QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
@@ -284,7 +284,7 @@ private slots:
         Fixture f;
         f.withSum("0");
         QTest::mouseClick(f.spin(), Qt::LeftButton);
-        QTest::qWait(250);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, 5000);
         QCOMPARE(f.status()->text(), QStringLiteral("ВЫ ПРОИГРАЛИ!"));
         QVERIFY(f.status()->isVisibleTo(&f.window));
         for (const QWidget *w : {static_cast<QWidget *>(f.spin()), static_cast<QWidget *>(f.stop())})
@@ -293,15 +293,14 @@ private slots:
         QVERIFY(f.action("MLoad")->isEnabled() && f.action("MExit")->isEnabled() && f.action("MAbout")->isEnabled());
         QVERIFY(f.timerRunning());
         const int ticks = f.random->reseeds;
-        QTest::qWait(250);
-        QVERIFY(f.random->reseeds > ticks);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds > ticks, 5000);
     }
 
     void reportsASumThatIsNotANumber() {
         Fixture f;
         f.withSum("abc");
         QTest::mouseClick(f.spin(), Qt::LeftButton);
-        QTest::qWait(250);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, 5000);
         QCOMPARE(f.status()->text(), Form1::kSumNotANumber);
         QVERIFY(f.status()->isVisibleTo(&f.window));
         QVERIFY(f.timerRunning());
