@@ -25,10 +25,9 @@ void checkWritten(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
         check(lenient == value);
         check(StrictNumber(text, {",", "\u00A0"}) == value);
-    } else if (std::isfinite(value) && std::fabs(value) > 1e-300) {
+    } else if (std::fabs(value) > 1e-300 && std::fabs(value) < 1.79e308) {
         // Fifteen significant digits: an error below one unit in the last.
-        const double magnitude = std::fabs(value) < 1.7e308 ? std::fabs(value) : 1.7e308;
-        check(std::fabs(lenient - value) <= magnitude * 1e-14 || std::fabs(value) > 1.79e308);
+        check(std::fabs(lenient - value) <= std::fabs(value) * 1e-14);
     }
 }
 

@@ -27,12 +27,11 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 game::NumberLocale systemNumberLocale() {
     const QLocale locale = QLocale::system();
     game::NumberLocale result;
     result.decimalSeparator = locale.decimalPoint().toStdString();
+    // The C locale, where the program runs without a language set, groups no digits.
     if (!(locale.numberOptions() & QLocale::OmitGroupSeparator))
         result.groupSeparator = locale.groupSeparator().toStdString();
     return result;
@@ -128,7 +127,7 @@ void Form1::createControls() {
     client->setPalette(green);
     setCentralWidget(client);
 
-    Label5 = new QLabel(text(game::caption::Title), client);
+    Label5 = new QLabel(client); // showState() gives it its caption
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(10, 10, 291, 31);
     Label5->setFont(HeavyFont(23));
