@@ -444,8 +444,11 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         PosixFileStore fullDisk = failing({{"pwrite", 1, ENOSPC}});
         const auto failure = Save(s, fullDisk, path_);
         ok = ok && failure && failure->previous == PreviousSave::Unchanged;
-        // Without an old save, descriptor 0 goes to the new unnamed file.
+        // Without an old save, descriptor 0 goes to the new unnamed file,
+        // and a failed save closes it too.
         ::unlink(path_.c_str());
+        PosixFileStore badDisk = failing({{"fsync", 1, EIO}});
+        ok = ok && Save(s, badDisk, path_);
         ok = ok && !Save(s, store, path_);
         Form1State loaded;
         ok = ok && !Load(loaded, store, path_) && loaded.TextBox1 == "99";
