@@ -445,10 +445,14 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         const auto failure = Save(s, fullDisk, path_);
         ok = ok && failure && failure->previous == PreviousSave::Unchanged;
         // Without an old save, descriptor 0 goes to the new unnamed file,
-        // and a failed save closes it too.
+        // which is closed also when the save fails, or when it cannot be
+        // named and a named file takes its place.
         ::unlink(path_.c_str());
         PosixFileStore badDisk = failing({{"fsync", 1, EIO}});
         ok = ok && Save(s, badDisk, path_);
+        PosixFileStore noProc = failing({{"link", 1, ENOENT}, {"link", 2, ENOENT}});
+        ok = ok && !Save(s, noProc, path_);
+        ::unlink(path_.c_str());
         ok = ok && !Save(s, store, path_);
         Form1State loaded;
         ok = ok && !Load(loaded, store, path_) && loaded.TextBox1 == "99";
