@@ -422,6 +422,25 @@ TEST_F(SaveLoad, WritesInShortPieces) {
 // A program started with its standard input closed gets descriptor 0 for
 // the first file it opens; Save and Load take it like any other.
 TEST_F(SaveLoad, WorksWithoutStandardInput) {
+    // A file system without unnamed files, which tells what mode the named
+    // new file had before it took the old save's.
+    class NoUnnamedFiles final : public SystemCalls {
+    public:
+        int open(const char *path, int flags, mode_t mode) override {
+            if ((flags & O_TMPFILE) == O_TMPFILE) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            return SystemCalls::open(path, flags, mode);
+        }
+        int fchmod(int fd, mode_t mode) override {
+            struct stat info {};
+            SystemCalls::fstat(fd, &info);
+            modeBefore = info.st_mode & 0777;
+            return SystemCalls::fchmod(fd, mode);
+        }
+        mode_t modeBefore = 0;
+    };
     write(kLastSave);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -437,6 +456,12 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         bool ok = !Save(s, store, path_);
         struct stat info {};
         ok = ok && ::stat(path_.c_str(), &info) == 0 && (info.st_mode & 0777) == 0640;
+        // A named new file never lets in more than the old save did, not
+        // even for a moment.
+        auto noUnnamed = std::make_unique<NoUnnamedFiles>();
+        const NoUnnamedFiles &watched = *noUnnamed;
+        PosixFileStore named(std::move(noUnnamed));
+        ok = ok && !Save(s, named, path_) && watched.modeBefore != 0 && (watched.modeBefore & ~0640) == 0;
         // Where the folder takes no new file, the old save is rewritten in place.
         PosixFileStore noNewFiles = failing({{"open", 2, EACCES}});
         ok = ok && !Save(s, noNewFiles, path_);
@@ -450,6 +475,8 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         ::unlink(path_.c_str());
         PosixFileStore badDisk = failing({{"fsync", 1, EIO}});
         ok = ok && Save(s, badDisk, path_);
+        PosixFileStore unnamedOnly = failing({{"link", 1, EIO}}); // the unnamed file is the one in use
+        ok = ok && Save(s, unnamedOnly, path_);
         PosixFileStore noProc = failing({{"link", 1, ENOENT}, {"link", 2, ENOENT}});
         ok = ok && !Save(s, noProc, path_);
         ::unlink(path_.c_str());
