@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +207,38 @@ private slots:
                                        QStringLiteral("Игра сохранена"), QStringLiteral("Игра загружена"),
                                        QString::fromUtf8(fartolet::game::caption::SumNotANumber.data())})
             QVERIFY2(fitsOneLine(status, caption), qPrintable(caption));
+    }
+
+    // What the player reads: the captions from the top left of their
+    // labels, the two long ones on two lines, the status line centred at the
+    // top in white, all on the green of the window.
+    void drawsTheCaptionsAsLaidOut() {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const QImage shot = f.window.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const struct {
+            const char *name;
+            int flags;
+            QColor ink;
+        } rows[] = {
+            {"Label1", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Qt::black},
+            {"Label2", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Qt::black},
+            {"Label3", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Qt::black},
+            {"Label4", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Qt::black},
+            {"Label5", Qt::AlignHCenter | Qt::AlignTop, Qt::white},
+        };
+        for (const auto &row : rows) {
+            const QLabel *label = f.get<QLabel>(row.name);
+            QImage expected(label->size(), QImage::Format_RGB32);
+            expected.fill(kGreen);
+            QPainter painter(&expected);
+            painter.setFont(label->font());
+            painter.setPen(row.ink);
+            painter.drawText(expected.rect(), row.flags, label->text());
+            painter.end();
+            QCOMPARE(shot.copy(label->geometry()), expected);
+        }
     }
 
     void playsWholeGamesWithTheMouse() {
