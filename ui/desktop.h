@@ -22,9 +22,9 @@ void KeepNormalState(QWidget *window);
 void BringToFront(QWidget *window);
 
 // Qt's own texts (the counter boxes' context menu, the buttons of message
-// boxes) in Russian, whatever the user's locale. False where Qt's Russian
-// translations are not installed.
-bool InstallRussianTranslations(QApplication &app);
+// boxes) in Russian, whatever the user's locale. Where Qt's Russian
+// translations are not installed, Qt's English texts stay.
+void InstallRussianTranslations(QApplication &app);
 
 // Tells screen readers that the About window is a dialog.
 void InstallAccessibility();
