@@ -17,6 +17,7 @@
 #include <grp.h>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +36,9 @@ constexpr uid_t kPlayer = 65534;
 constexpr uid_t kOtherUser = 65533;
 
 // Fails the n-th call of a kind with an error, or ends the process there as
-// a kill would; every other call goes to the system.
+// a kill would; every other call goes to the system. It also counts the
+// closes of descriptors that the save does not hold: in a program with
+// threads, such a close takes a file away from another thread.
 class FailingCalls final : public SystemCalls {
 public:
     struct Fault {
@@ -46,7 +49,12 @@ public:
     explicit FailingCalls(std::vector<Fault> faults) : faults_(std::move(faults)) {}
 
     int open(const char *path, int flags, mode_t mode) override {
-        return at("open") ? -1 : SystemCalls::open(path, flags, mode);
+        if (at("open"))
+            return -1;
+        const int fd = SystemCalls::open(path, flags, mode);
+        if (fd >= 0)
+            held_.insert(fd);
+        return fd;
     }
     int fstat(int fd, struct stat *info) override { return at("fstat") ? -1 : SystemCalls::fstat(fd, info); }
     ssize_t readlink(const char *path, char *buffer, std::size_t size) override {
@@ -67,12 +75,14 @@ public:
     }
     int unlink(const char *path) override { return at("unlink") ? -1 : SystemCalls::unlink(path); }
     int close(int fd) override {
+        strayCloses_ += held_.erase(fd) == 0;
         if (at("close")) {
             SystemCalls::close(fd); // a failed close still releases the descriptor
             return -1;
         }
         return SystemCalls::close(fd);
     }
+    int strayCloses() const { return strayCloses_; }
 
 private:
     bool at(const std::string &call) {
@@ -90,6 +100,8 @@ private:
 
     std::vector<Fault> faults_;
     std::map<std::string, int> counts_;
+    std::set<int> held_;
+    int strayCloses_ = 0;
 };
 
 PosixFileStore failing(std::vector<FailingCalls::Fault> faults) {
@@ -288,6 +300,7 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
         // A folder that takes no new file, or a sticky one where the save is
         // another user's: the save is rewritten in place.
         {{{"open", 2, EACCES}}, true, std::nullopt, PreviousSave::None, "new"},
+        {{{"open", 2, EOPNOTSUPP}, {"open", 3, EACCES}}, true, std::nullopt, PreviousSave::None, "new"},
         {{{"unlink", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
         {{{"rename", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
         {{{"open", 2, EACCES}, {"pwrite", 1, ENOSPC}}, true, Problem::NoSpace, PreviousSave::Unchanged, "old"},
@@ -306,7 +319,9 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
         if (row.oldSaveThere)
             write(kLastSave);
         Form1State s = playedOnce();
-        PosixFileStore store = failing(row.faults);
+        auto calls = std::make_unique<FailingCalls>(row.faults);
+        const FailingCalls &seen = *calls;
+        PosixFileStore store(std::move(calls));
         const auto failure = Save(s, store, path_);
         EXPECT_EQ(failure ? std::optional(failure->problem) : std::nullopt, row.problem) << what;
         // The status line tells of a save that is in place, and only then.
@@ -325,6 +340,7 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
             EXPECT_EQ(read(), std::string(row.file) == "old" ? kLastSave : kPlayedOnce) << what;
         EXPECT_LE(files().size(), 1u) << what; // no temporary file left behind
         EXPECT_EQ(openDescriptors(), descriptorsBefore) << what; // and no file left open
+        EXPECT_EQ(seen.strayCloses(), 0) << what;
     }
 }
 
@@ -376,9 +392,10 @@ TEST_F(SaveLoad, ReadsAHeadInShortPieces) {
 }
 
 // Writes that are interrupted at first and then take a few bytes at a
-// time, as a slow or a network disk may: the save still comes out whole. A
-// rewrite in place that fails after its first byte reports the old save as
-// damaged.
+// time, as a slow or a network disk may: the save still comes out whole,
+// and no write is handed more than the rest of the save. A rewrite in place
+// that fails after its first byte reports the old save as damaged, and a
+// disk that takes nothing at all ends the save instead of hanging it.
 TEST_F(SaveLoad, WritesInShortPieces) {
     class ShortWrites final : public SystemCalls {
     public:
@@ -392,7 +409,10 @@ TEST_F(SaveLoad, WritesInShortPieces) {
                 errno = EIO;
                 return -1;
             }
-            return SystemCalls::pwrite(fd, data, size < 1 ? size : 1, offset); // a byte at a time
+            if (failAfter_ < 0)
+                return 0;
+            furthest = std::max(furthest, static_cast<std::size_t>(offset) + size);
+            return SystemCalls::pwrite(fd, data, size < 3 ? size : 3, offset); // a few bytes at a time
         }
         int open(const char *path, int flags, mode_t mode) override {
             if (failAfter_ > 0 && (flags & O_TMPFILE) == O_TMPFILE) {
@@ -402,18 +422,30 @@ TEST_F(SaveLoad, WritesInShortPieces) {
             return SystemCalls::open(path, flags, mode);
         }
 
+        std::size_t furthest = 0;
+
     private:
         int failAfter_;
         int calls_ = 0;
     };
     write(kLastSave);
     Form1State s = playedOnce();
-    PosixFileStore slow(std::make_unique<ShortWrites>(0));
+    auto slowCalls = std::make_unique<ShortWrites>(0);
+    const ShortWrites &slowSeen = *slowCalls;
+    PosixFileStore slow(std::move(slowCalls));
     ASSERT_FALSE(Save(s, slow, path_));
+    EXPECT_EQ(read(), kPlayedOnce);
+    EXPECT_EQ(slowSeen.furthest, kPlayedOnce.size());
+
+    PosixFileStore stuck(std::make_unique<ShortWrites>(-1));
+    const auto nothingTaken = Save(s, stuck, path_);
+    ASSERT_TRUE(nothingTaken);
+    EXPECT_EQ(nothingTaken->problem, Problem::SystemError);
+    EXPECT_EQ(nothingTaken->error, EIO);
     EXPECT_EQ(read(), kPlayedOnce);
 
     write(kLastSave);
-    PosixFileStore failing(std::make_unique<ShortWrites>(2)); // the interruption, then one byte
+    PosixFileStore failing(std::make_unique<ShortWrites>(2)); // the interruption, then three bytes
     const auto failure = Save(s, failing, path_);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->previous, PreviousSave::Damaged);
@@ -445,23 +477,25 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(0);
+        ::umask(022);
         const auto openDescriptors = [] {
             return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
         };
         const auto descriptorsBefore = openDescriptors();
         PosixFileStore store;
         Form1State s = playedOnce();
-        // Descriptor 0 goes to the old save, whose mode carries over.
-        ::chmod(path_.c_str(), 0640);
+        // Descriptor 0 goes to the old save, whose mode carries over, also
+        // the bit that the umask would take.
+        ::chmod(path_.c_str(), 0660);
         bool ok = !Save(s, store, path_);
         struct stat info {};
-        ok = ok && ::stat(path_.c_str(), &info) == 0 && (info.st_mode & 0777) == 0640;
+        ok = ok && ::stat(path_.c_str(), &info) == 0 && (info.st_mode & 0777) == 0660;
         // A named new file never lets in more than the old save did, not
         // even for a moment.
         auto noUnnamed = std::make_unique<NoUnnamedFiles>();
         const NoUnnamedFiles &watched = *noUnnamed;
         PosixFileStore named(std::move(noUnnamed));
-        ok = ok && !Save(s, named, path_) && watched.modeBefore != 0 && (watched.modeBefore & ~0640) == 0;
+        ok = ok && !Save(s, named, path_) && watched.modeBefore != 0 && (watched.modeBefore & ~0660) == 0;
         // Where the folder takes no new file, the old save is rewritten in place.
         PosixFileStore noNewFiles = failing({{"open", 2, EACCES}});
         ok = ok && !Save(s, noNewFiles, path_);
@@ -479,6 +513,8 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         ok = ok && Save(s, unnamedOnly, path_);
         PosixFileStore noProc = failing({{"link", 1, ENOENT}, {"link", 2, ENOENT}});
         ok = ok && !Save(s, noProc, path_);
+        ::unlink(path_.c_str());
+        ok = ok && !Save(s, named, path_); // the named new file on descriptor 0
         ::unlink(path_.c_str());
         ok = ok && !Save(s, store, path_);
         Form1State loaded;
