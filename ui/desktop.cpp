@@ -64,14 +64,12 @@ void BringToFront(QWidget *window) {
     window->activateWindow();
 }
 
-bool InstallRussianTranslations(QApplication &app) {
+void InstallRussianTranslations(QApplication &app) {
     auto *translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
         delete translator;
-        return false;
-    }
-    QApplication::installTranslator(translator);
-    return true;
 }
 
 namespace {

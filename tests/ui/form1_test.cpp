@@ -272,6 +272,10 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QCOMPARE(QApplication::focusWidget(), f.spin());
+        // Neither button is a default button: Enter and Return press none.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(f.spin(), key);
+        QVERIFY(!f.timerRunning());
         QTest::keyClick(f.spin(), Qt::Key_Space);
         QVERIFY(f.timerRunning());
         QCOMPARE(QApplication::focusWidget(), f.stop());
@@ -378,6 +382,10 @@ private slots:
             QLineEdit *box = f.get<QLineEdit>(row.box);
             QCOMPARE(box->accessibleName(), QString::fromUtf8(row.name));
             QVERIFY(box->isReadOnly());
+            // A screen reader also finds the caption beside the box as its label.
+            const auto labels = QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->text(QAccessible::Name), QString::fromUtf8(row.name));
         }
         const std::string longText(40000, '7');
         f.withSum(longText.c_str());
