@@ -441,11 +441,17 @@ private slots:
     // What the strict reading takes from the player's locale. Without a
     // language setting there is no grouping, though Qt's C locale has one.
     void readsTheSumInThePlayersLocale() {
+        const auto withOptions = [](QLocale locale, QLocale::NumberOptions options) {
+            locale.setNumberOptions(options);
+            return locale;
+        };
         const struct {
             QLocale locale;
             const char *decimal, *group;
         } rows[] = {
             {QLocale::c(), ".", ""},
+            {withOptions(QLocale::c(), {}), ".", ""}, // LANG=C: Qt groups with "," there
+            {withOptions(QLocale(QLocale::Russian, QLocale::Russia), QLocale::OmitGroupSeparator), ",", ""},
             {QLocale(QLocale::English, QLocale::UnitedStates), ".", ","},
             {QLocale(QLocale::German, QLocale::Germany), ",", "."},
             {QLocale(QLocale::Russian, QLocale::Russia), ",", "\u00A0"},
