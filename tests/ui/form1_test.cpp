@@ -83,6 +83,7 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QCOMPARE(f.window.windowTitle(), QStringLiteral("ФАРТОЛЁТ 1.0"));
+        QCOMPARE(f.window.objectName(), QStringLiteral("Form1")); // the design's name, for tools that look
         QCOMPARE(f.status()->text(), QStringLiteral("ФАРТОЛЁТ"));
         QVERIFY(f.status()->isVisible());
         QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));

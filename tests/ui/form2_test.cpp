@@ -58,6 +58,7 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowActive(&about));
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(about.objectName(), QStringLiteral("Form2"));
         QCOMPARE(about.size(), QSize(369, 218));
         QCOMPARE(about.minimumSize(), about.maximumSize());
         const Qt::WindowFlags flags = about.windowFlags();
