@@ -76,6 +76,7 @@ private slots:
     void initTestCase() {
         fartolet::ui::InstallRussianTranslations(*qobject_cast<QApplication *>(QCoreApplication::instance()));
         fartolet::ui::InstallAccessibility();
+        fartolet::ui::InstallStyle();
     }
 
     void startsAsDesigned() {
@@ -418,6 +419,7 @@ private slots:
         QMessageBox *box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
         QVERIFY(box);
         QVERIFY(box->text().startsWith(QStringLiteral("Игра не сохранена")));
+        QVERIFY(!box->iconPixmap().isNull()); // the program's style keeps Qt's warning sign
         box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
