@@ -59,6 +59,11 @@ struct Fixture {
         return get<QLabel>(QStringLiteral("Picture%1").arg(n).toLatin1().constData())->pixmap().cacheKey();
     }
     bool timerRunning() const { return get<QTimer>("Timer1")->isActive(); }
+    // The client area as the player sees it: taken from the whole window, so
+    // that it shows what the window's own background leaves there.
+    QImage clientArea() {
+        return window.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(window.centralWidget()->geometry());
+    }
 
     void withSum(const char *sum) {
         Form1State s = window.state();
@@ -158,7 +163,7 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(!f.window.windowIcon().isNull());
 
-        const QImage shot = f.window.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = f.clientArea();
         QCOMPARE(shot.size(), QSize(312, 308));
         for (const QPoint p : {QPoint(2, 2), QPoint(305, 300), QPoint(150, 300), QPoint(120, 250)})
             QCOMPARE(shot.pixelColor(p), kGreen);
@@ -179,7 +184,7 @@ private slots:
         };
         QVERIFY(whitePixels(shot) > 100);
         QTest::mouseClick(f.spin(), Qt::LeftButton);
-        const QImage spinning = f.window.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage spinning = f.clientArea();
         QCOMPARE(whitePixels(spinning), 0);
         QCOMPARE(spinning.pixelColor(150, 25), kGreen);
     }
@@ -217,7 +222,7 @@ private slots:
         Fixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        const QImage shot = f.window.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = f.clientArea();
         const struct {
             const char *name;
             int flags;
