@@ -119,6 +119,7 @@ TEST(SpinningTick, RedrawsTheReelsAndChangesNoCounter) {
     random.Queue(L, A, G);
     Tick(state, random);
     EXPECT_EQ(state.Image1, B);
+    state.Label5.Show(caption::Loaded); // as a Load during the spin leaves it; the next tick hides it
     Tick(state, random);
     EXPECT_EQ(random.reseeds, 2);
     EXPECT_EQ(random.left(), 0u);
