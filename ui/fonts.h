@@ -7,8 +7,9 @@
 
 namespace fartolet::ui {
 
-// The small sans-serif face of every control that names no font of its own,
-// sized so that the captions wrap as the window is laid out for.
+// The small sans-serif face of every control that names no font of its own:
+// 12 px, which is 9 points at 96 dots per inch, the size of a Unix desktop's
+// dialog text. At that size the captions wrap as the window is laid out for.
 QFont StandardFont();
 
 // The heavy face of the headings: Arial Black where it is installed,

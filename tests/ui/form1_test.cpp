@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QLabel>
@@ -207,6 +208,10 @@ private slots:
         }
         const QLabel *status = f.status();
         QCOMPARE(status->font().pixelSize(), 23);
+        QVERIFY(QFontInfo(status->font()).weight() >= QFont::Bold); // a heavy face, whichever the system has
+        // The standard font is 9 points at 96 dots per inch, the size of a
+        // Unix desktop's dialog text.
+        QCOMPARE(f.window.font().pixelSize(), 12);
         for (const QString &caption : {QStringLiteral("ФАРТОЛЁТ"), QStringLiteral("ВЫИГРЫШ"),
                                        QStringLiteral("БОЛЬШОЙ ВЫИГРЫШ"), QStringLiteral("ВЫ ПРОИГРАЛИ!"),
                                        QStringLiteral("ВЫ ВЫИГРАЛИ!"), QStringLiteral("Сброс"),
