@@ -134,8 +134,9 @@ TEST(ParseSaveFile, GivesTheSameTextsAfterASaveOfWhatItRead) {
 }
 
 TEST(EncodeSaveFile, KeepsATextWithACommaOrLineEndInOneField) {
-    const CounterTexts loaded{"1,5", "two\r\nlines", "7", "a\nb"};
-    EXPECT_EQ(EncodeSaveFile(loaded), "\"1,5\"\r\n\"two\r\nlines\"\r\n7\r\n\"a\nb\"\r\n");
+    // Also where the comma or the line end comes last, just before the closing quote.
+    const CounterTexts loaded{"1,5", "two\r\nlines", "7,", "a\nb\n"};
+    EXPECT_EQ(EncodeSaveFile(loaded), "\"1,5\"\r\n\"two\r\nlines\"\r\n\"7,\"\r\n\"a\nb\n\"\r\n");
     const auto parsed = ParseSaveFile(EncodeSaveFile(loaded), true);
     ASSERT_TRUE(std::holds_alternative<CounterTexts>(parsed));
     EXPECT_EQ(std::get<CounterTexts>(parsed), loaded);
