@@ -510,6 +510,10 @@ private slots:
             return names;
         };
         QCOMPARE(reelNames(), (QStringList{"Виноград", "Виноград", "Виноград"}));
+        QStringList places;
+        for (const char *reel : {"Image1", "Image2", "Image3"})
+            places << QAccessible::queryAccessibleInterface(f.get<QLabel>(reel))->text(QAccessible::Description);
+        QCOMPARE(places, (QStringList{"Левый барабан", "Средний барабан", "Правый барабан"}));
         QTest::mouseClick(f.spin(), Qt::LeftButton);
         QCOMPARE(reelNames(), (QStringList{"Барабан вращается", "Барабан вращается", "Барабан вращается"}));
         f.random->Queue(Symbol::Lemon, Symbol::Banana, Symbol::Apple);
