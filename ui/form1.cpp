@@ -163,7 +163,6 @@ Form1::~Form1() {
 
 void Form1::createControls() {
     auto *client = new ClientArea(this);
-    client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
     QPalette green = client->palette();
     green.setColor(QPalette::Window, kGreen);

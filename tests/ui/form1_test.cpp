@@ -156,6 +156,9 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QCOMPARE(f.window.centralWidget()->size(), QSize(312, 308));
+        // Where a window manager lets a program place itself, the client
+        // area below the menu bar stands at its design place on the screen.
+        QCOMPARE(f.window.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(225, 133));
         QCOMPARE(f.window.size(), QSize(312, 308 + f.window.menuBar()->height()));
         QCOMPARE(f.window.minimumSize(), f.window.maximumSize());
         const Qt::WindowFlags flags = f.window.windowFlags();

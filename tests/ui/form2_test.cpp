@@ -60,6 +60,7 @@ private slots:
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
         QCOMPARE(about.objectName(), QStringLiteral("Form2"));
         QCOMPARE(about.size(), QSize(369, 218));
+        QCOMPARE(about.mapToGlobal(QPoint(0, 0)), QPoint(203, 192)); // its design place
         QCOMPARE(about.minimumSize(), about.maximumSize());
         const Qt::WindowFlags flags = about.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -134,6 +135,20 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(about.isNull() || !about->isVisible());
         QVERIFY(!window.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    }
+
+    // The About window goes with the main window that opened it, also when
+    // no event loop is left to delete it after its close.
+    void goesWithTheMainWindow() {
+        QPointer<Form2> about;
+        {
+            Form1 window(std::make_unique<PatternRandom>());
+            window.show();
+            action(window, "MAbout")->trigger();
+            about = window.aboutWindow();
+            QVERIFY(about);
+        }
+        QVERIFY(about.isNull());
     }
 
     void runsOnWhileTheAboutWindowIsOpen() {
