@@ -4,6 +4,7 @@
 #include "test_doubles.h"
 
 #include "ui/desktop.h"
+#include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 
@@ -84,6 +85,7 @@ private slots:
         const QRect needed = QFontMetrics(notice->font())
                                  .boundingRect(QRect(0, 0, notice->width(), 10000), Qt::TextWordWrap, notice->text());
         QVERIFY2(needed.height() <= notice->height(), "the notice fits its label");
+        QCOMPARE(notice->font(), fartolet::ui::StandardFont()); // the main window's, not the desktop's
 
         auto *ok = about.findChild<QPushButton *>(QStringLiteral("Command1"));
         QCOMPARE(ok->text(), QStringLiteral("OK"));
