@@ -838,4 +838,39 @@ TEST_F(SaveLoad, FollowsFortyLinksInARow) {
     EXPECT_EQ(failure->problem, Problem::LinkLoop);
 }
 
+// A link in the root folder is followed too: its folder is "/", not "".
+// No test may write to "/", so the system is told of a link there.
+TEST_F(SaveLoad, FollowsALinkInTheRootFolder) {
+    static constexpr std::string_view kLink = "/fartolet-save";
+    class LinkInRoot final : public SystemCalls {
+    public:
+        explicit LinkInRoot(std::string target) : target_(std::move(target)) {}
+        int lstat(const char *path, struct stat *info) override {
+            if (std::string_view(path) != kLink)
+                return SystemCalls::lstat(path, info);
+            *info = {};
+            info->st_mode = S_IFLNK | 0777;
+            info->st_uid = ::geteuid();
+            return 0;
+        }
+        ssize_t readlink(const char *path, char *buffer, std::size_t size) override {
+            if (std::string_view(path) != kLink)
+                return SystemCalls::readlink(path, buffer, size);
+            const std::size_t n = std::min(size, target_.size());
+            target_.copy(buffer, n);
+            return static_cast<ssize_t>(n);
+        }
+
+    private:
+        std::string target_;
+    };
+    write(kPlayedOnce);
+    const fs::path link = dir_ / "link.sav";
+    fs::create_symlink(kLink, link);
+    PosixFileStore store(std::make_unique<LinkInRoot>(path_));
+    Form1State s = state_;
+    ASSERT_FALSE(Load(s, store, link.string()));
+    EXPECT_EQ(s.TextBox1, "99");
+}
+
 } // namespace
