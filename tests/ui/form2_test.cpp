@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +93,35 @@ private slots:
         QCOMPARE(ok->geometry(), QRect(140, 180, 91, 31));
         QCOMPARE(QApplication::focusWidget(), ok);
         QVERIFY(!ok->isDefault());
+    }
+
+    // The heading and the notice start at the top left of their labels,
+    // the notice wrapped at word boundaries.
+    void drawsItsTextsAsLaidOut() {
+        Form2 about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QImage shot = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const struct {
+            const char *name;
+            int flags;
+            int coveredRows; // the heading's last row lies under the notice
+        } rows[] = {
+            {"Label1", Qt::AlignLeft | Qt::AlignTop, 1},
+            {"Label2", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, 0},
+        };
+        for (const auto &[name, flags, coveredRows] : rows) {
+            const auto *label = about.findChild<QLabel *>(QString::fromLatin1(name));
+            QImage expected(label->size(), QImage::Format_RGB32);
+            expected.fill(about.palette().color(QPalette::Window));
+            QPainter painter(&expected);
+            painter.setFont(label->font());
+            painter.setPen(about.palette().color(QPalette::WindowText));
+            painter.drawText(expected.rect(), flags, label->text());
+            painter.end();
+            const QRect seen = label->geometry().adjusted(0, 0, 0, -coveredRows);
+            QVERIFY2(shot.copy(seen) == expected.copy(seen.translated(-label->pos())), name);
+        }
     }
 
     void opensOnceAndAfreshAfterOk() {
