@@ -205,6 +205,8 @@ TEST(DecodeFieldText, KnowsTheBoundsOfUtf8) {
         {"\xF4\x8F\xBF\xBF", true},  {"\xF4\x90\x80\x80", false}, // U+10FFFF; past it
         {"\xF5\x80\x80\x80", false}, {"\xE2\x82", false},         // no such lead byte; cut short
         {"\xE2\x82\xAC", true},      {"\xC3\x28", false},         // the euro sign; a lead byte without its tail
+        {"\x7F\xD1\x8F", true},      {"\xDF\xBF\x80", false},     // the last one-byte form before "я"; a lone tail
+        {"\xDF\xBF", true},          {"\xEF\xBF\xBF", true},     // the last two-byte form; the last three-byte one
     };
     for (const auto &row : rows)
         EXPECT_EQ(DecodeFieldText(row.bytes) == row.bytes, row.valid) << row.bytes;
