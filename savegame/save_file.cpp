@@ -181,10 +181,10 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
+// The UTF-8 of a letter from the upper half of Windows-1251, which lies
+// wholly between U+0080 and U+FFFF.
 void appendUtf8(std::string &out, std::uint32_t point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
+    if (point < 0x800) {
         out += static_cast<char>(0xC0 | point >> 6);
         out += static_cast<char>(0x80 | (point & 0x3F));
     } else {
