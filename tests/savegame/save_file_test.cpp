@@ -184,7 +184,7 @@ std::string iconvCp1251(unsigned char byte) {
 }
 
 TEST(DecodeFieldText, ReadsWindows1251AsIconvDoes) {
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    for (int byte = 0x01; byte <= 0xFF; ++byte) {
         // After "ж", which alone is no valid UTF-8 whatever follows.
         const std::string field = std::string("\xE6") + static_cast<char>(byte);
         EXPECT_EQ(DecodeFieldText(field), "ж" + iconvCp1251(static_cast<unsigned char>(byte))) << byte;
@@ -207,6 +207,7 @@ TEST(DecodeFieldText, KnowsTheBoundsOfUtf8) {
         {"\xE2\x82\xAC", true},      {"\xC3\x28", false},         // the euro sign; a lead byte without its tail
         {"\x7F\xD1\x8F", true},      {"\xDF\xBF\x80", false},     // the last one-byte form before "я"; a lone tail
         {"\xDF\xBF", true},          {"\xEF\xBF\xBF", true},     // the last two-byte form; the last three-byte one
+        {"\xF1\x80\x80\x80", true},  {"\xC1\x90\x80\x80", false}, // a four-byte form; no lead byte before three tails
     };
     for (const auto &row : rows)
         EXPECT_EQ(DecodeFieldText(row.bytes) == row.bytes, row.valid) << row.bytes;
