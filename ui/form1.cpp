@@ -145,8 +145,7 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
     createControls();
     createMenus();
 
-    // The client area below the menu bar is fixed; the menu bar stays in the
-    // window even where the desktop offers a global one.
+    // The client area below the menu bar is fixed.
     const int menuHeight = menuBar()->sizeHint().height();
     setFixedSize(312, 308 + menuHeight);
     setGeometry(225, 133 - menuHeight, 312, 308 + menuHeight);
@@ -219,15 +218,16 @@ void Form1::createControls() {
         pictures_[static_cast<std::size_t>(symbol)] = holder;
     }
 
-    setTabOrder(Command1, TextBox1);
-    setTabOrder(TextBox1, TextBox2);
-    setTabOrder(TextBox2, Text1);
-    setTabOrder(Text1, Text2);
+    // The focus follows the order in which the controls were made, which is
+    // the design's but for Stop, made beside Spin: it comes last.
     setTabOrder(Text2, Command9);
 }
 
 void Form1::createMenus() {
     QMenuBar *bar = menuBar();
+    // Defence for desktops with a global menu (KDE, Unity), which none of the
+    // test sessions has: the menu bar stays in the window, whose size counts
+    // it.
     bar->setNativeMenuBar(false);
 
     QMenu *game = bar->addMenu(QStringLiteral("Игра"));
