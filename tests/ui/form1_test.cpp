@@ -34,6 +34,21 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 
+// Every control of the client area, where the design puts it.
+const struct Place {
+    const char *name;
+    QRect rect;
+} kPlaces[] = {
+    {"Label5", {10, 10, 291, 31}},    {"Image1", {20, 60, 85, 85}},    {"Image2", {110, 60, 85, 85}},
+    {"Image3", {200, 60, 85, 85}},    {"Command1", {10, 180, 91, 31}}, {"Command9", {10, 220, 91, 31}},
+    {"Label1", {130, 170, 61, 21}},   {"TextBox1", {220, 170, 81, 24}}, {"Label2", {130, 200, 61, 21}},
+    {"TextBox2", {220, 200, 81, 24}}, {"Label3", {130, 230, 81, 31}},  {"Text1", {220, 240, 81, 24}},
+    {"Label4", {130, 270, 81, 31}},   {"Text2", {220, 270, 81, 24}},   {"Line1", {10, 50, 1, 111}},
+    {"Line2", {10, 50, 291, 1}},      {"Line3", {10, 160, 291, 1}},    {"Line4", {300, 50, 1, 111}},
+    {"Picture1", {10, 270, 21, 21}},  {"Picture2", {30, 270, 21, 21}}, {"Picture3", {50, 270, 21, 21}},
+    {"Picture4", {70, 270, 21, 21}},
+};
+
 // A window with a scripted source and an in-memory disk that the test keeps
 // hold of.
 struct Fixture {
@@ -128,20 +143,7 @@ private slots:
     void placesEveryControl_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
-        const struct {
-            const char *name;
-            QRect rect;
-        } rows[] = {
-            {"Label5", {10, 10, 291, 31}},    {"Image1", {20, 60, 85, 85}},    {"Image2", {110, 60, 85, 85}},
-            {"Image3", {200, 60, 85, 85}},    {"Command1", {10, 180, 91, 31}}, {"Command9", {10, 220, 91, 31}},
-            {"Label1", {130, 170, 61, 21}},   {"TextBox1", {220, 170, 81, 24}}, {"Label2", {130, 200, 61, 21}},
-            {"TextBox2", {220, 200, 81, 24}}, {"Label3", {130, 230, 81, 31}},  {"Text1", {220, 240, 81, 24}},
-            {"Label4", {130, 270, 81, 31}},   {"Text2", {220, 270, 81, 24}},   {"Line1", {10, 50, 1, 111}},
-            {"Line2", {10, 50, 291, 1}},      {"Line3", {10, 160, 291, 1}},    {"Line4", {300, 50, 1, 111}},
-            {"Picture1", {10, 270, 21, 21}},  {"Picture2", {30, 270, 21, 21}}, {"Picture3", {50, 270, 21, 21}},
-            {"Picture4", {70, 270, 21, 21}},
-        };
-        for (const auto &row : rows)
+        for (const Place &row : kPlaces)
             QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.rect;
     }
     void placesEveryControl() {
@@ -149,6 +151,20 @@ private slots:
         QFETCH(QRect, geometry);
         Fixture f;
         QCOMPARE(f.window.findChild<QWidget *>(name)->geometry(), geometry);
+    }
+
+    // And nothing else: no control the design does not have.
+    void hasNoOtherControls() {
+        Fixture f;
+        QStringList names;
+        for (const QWidget *w : f.window.centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            names << w->objectName();
+        QStringList expected;
+        for (const Place &row : kPlaces)
+            expected << QString::fromLatin1(row.name);
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
     }
 
     void hasAFixedGreenClientArea() {
