@@ -448,9 +448,22 @@ private slots:
         QMessageBox *box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
         QVERIFY(box);
         QVERIFY(box->text().startsWith(QStringLiteral("Игра не сохранена")));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Игра не сохранена"));
         QVERIFY(!box->iconPixmap().isNull()); // the program's style keeps Qt's warning sign
         box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A save in place that the disk did not confirm is a save, with a warning.
+        f.store->failWrites = false;
+        f.store->writesUnconfirmed = true;
+        f.action("MSave")->trigger();
+        QCOMPARE(f.status()->text(), QStringLiteral("Игра сохранена"));
+        box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Сохранение не подтверждено"));
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.store->writesUnconfirmed = false;
 
         f.store->files["save.sav"] = "1\r\n2\r\n";
         f.action("MLoad")->trigger();

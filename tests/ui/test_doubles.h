@@ -48,6 +48,8 @@ public:
         if (failWrites)
             return savegame::Failure{savegame::Problem::NoSpace, ENOSPC};
         files[path] = std::string(bytes);
+        if (writesUnconfirmed) // in place, but the disk did not say so
+            return savegame::Failure{savegame::Problem::NotConfirmed, EIO, savegame::PreviousSave::Unchanged};
         return std::nullopt;
     }
     savegame::ReadResult ReadHead(const std::string &path, std::size_t maxBytes) override {
@@ -64,6 +66,7 @@ public:
 
     std::map<std::string, std::string> files;
     bool failWrites = false;
+    bool writesUnconfirmed = false;
 };
 
 } // namespace fartolet::testing
