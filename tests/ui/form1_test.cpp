@@ -421,6 +421,8 @@ private slots:
         const std::string longText(40000, '7');
         f.withSum(longText.c_str());
         QCOMPARE(f.box("TextBox1").size(), 40000);
+        // A new text shows from its beginning, where its sign and first digits are.
+        QCOMPARE(f.get<QLineEdit>("TextBox1")->cursorPosition(), 0);
     }
 
     void savesAndLoadsThroughTheMenu() {
