@@ -328,6 +328,10 @@ private slots:
             order << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(order, (QStringList{"TextBox1", "TextBox2", "Text1", "Text2", "Command9", "TextBox1"}));
+        // The ticks of the spin leave the focus where the player put it.
+        const int reseeds = f.random->reseeds;
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= reseeds + 2, 2000);
+        QCOMPARE(QApplication::focusWidget(), f.get<QLineEdit>("TextBox1"));
     }
 
     void turnsTheReelsOnTheRealTimer() {
