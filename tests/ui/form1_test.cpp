@@ -353,6 +353,11 @@ private slots:
         QCOMPARE(f.random->reseeds, ticksBeforeStop + 1);
         QCOMPARE(f.counters(), (QStringList{" 99", " 1", "", ""}));
         QVERIFY(!f.timerRunning());
+
+        // The next game's reels turn on the timer again.
+        QTest::mouseClick(f.spin(), Qt::LeftButton);
+        QVERIFY(f.timerRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= ticksBeforeStop + 2, 5000);
     }
 
     void resetsFromOver() {
