@@ -345,6 +345,12 @@ private slots:
         QCOMPARE(f.reelPicture("Image1"), f.holderPicture(1)); // lemon, grapes, banana
         QCOMPARE(f.reelPicture("Image3"), f.holderPicture(3));
         QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
+        // A save during the spin does not restart the timer, which would put
+        // the next tick back: the time left to it only goes down.
+        QTest::qWait(30);
+        const int left = timer->remainingTime();
+        f.action("MSave")->trigger();
+        QVERIFY(timer->remainingTime() <= left);
 
         const int ticksBeforeStop = f.random->reseeds;
         QTest::mouseClick(f.stop(), Qt::LeftButton);
