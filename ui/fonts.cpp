@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-
 namespace fartolet::ui {
 
 QFont StandardFont() {
