@@ -8,12 +8,28 @@
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QTranslator>
+#include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
 
 namespace fartolet::ui {
 
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+namespace {
+
+constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Whether Qt's Wayland plugin takes the size that the compositor gives a
+// maximised or full-screen window, as the xdg-shell protocol wants. Qt 6.4
+// bounds it by the window's own minimum and maximum size instead, so a
+// window of fixed size answers a maximised configure with its own size,
+// and a compositor such as weston then ends the connection: "xdg_surface
+// geometry does not match the configured maximized state". Qt 6.8 takes
+// the size it is given.
+bool WaylandTakesConfiguredSize() { return QLibraryInfo::version() >= QVersionNumber(6, 5); }
+
+} // namespace
 
 void KeepNormalState(QWidget *window) {
     // Every show calls this, and the native window outlives a hide: it is
@@ -22,30 +38,50 @@ void KeepNormalState(QWidget *window) {
     if (handle == nullptr || handle->property("fartolet.keepsNormalState").toBool())
         return;
     handle->setProperty("fartolet.keepsNormalState", true);
-    QObject::connect(handle, &QWindow::windowStateChanged, window, [window](Qt::WindowState state) {
-        if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    // The fixed size reaches the compositor as the toplevel's equal minimum
+    // and maximum size, which tells most of them (mutter, KWin) that the
+    // window cannot be maximised. Qt's own caption bar still draws a
+    // maximise button whatever the window's flags, weston maximises a
+    // window of any size, and any program may call showMaximized(): what
+    // gets through is undone here.
+    QObject::connect(handle, &QWindow::windowStateChanged, window, [window, handle](Qt::WindowState state) {
+        if (!(state & kLargeStates))
             return;
-        // On X11 asking for the normal state again is enough. On Wayland it
-        // is not: Qt's own caption bar (Qt 6.4's "bradient" decoration) has
-        // a maximise button whatever the window's flags, and pressing it
-        // sends xdg_toplevel.set_maximized at once. The compositor answers
-        // with a configure for the maximised size, which a window of fixed
-        // size cannot take, and a compositor such as weston then ends the
-        // connection: "xdg_surface geometry does not match the configured
-        // maximized state". Qt sends no unset_maximized before it has
-        // applied that configure, so the request is withdrawn the one way
-        // Qt's public API allows: right here, before Qt has flushed the
-        // request to the compositor, the window's Wayland surface is taken
-        // down, and the compositor drops the request with it. The window is
-        // shown afresh, in the normal state, on the next turn of the event
-        // loop, once the caption bar that asked has finished its work.
-        const bool reshow = OnWayland() && window->isVisible();
+        if (!OnWayland()) {
+            // On X11 asking for the normal state again is enough.
+            QMetaObject::invokeMethod(
+                window, [window] { window->setWindowState(window->windowState() & ~kLargeStates); },
+                Qt::QueuedConnection);
+            return;
+        }
+        if (WaylandTakesConfiguredSize()) {
+            // Qt sends xdg_toplevel.unset_maximized only for a state that a
+            // configure has applied: asked for now, the normal state would
+            // stay with Qt and the compositor's maximised configure would
+            // still come. So the configure is taken, this signal comes again
+            // with it, and the normal state asked for then goes out. The
+            // compositor answers with the normal state, and Qt gives the
+            // window back the size it had before, in the place it had.
+            QMetaObject::invokeMethod(
+                window, [handle] { handle->setWindowStates(handle->windowStates() & ~kLargeStates); },
+                Qt::QueuedConnection);
+            return;
+        }
+        // Qt 6.4 could not take that configure, so the request is withdrawn
+        // the one way its public API allows: right here, before Qt has
+        // flushed the request to the compositor, the window's Wayland
+        // surface is taken down, and the compositor drops the request with
+        // it. The window is shown afresh, in the normal state, on the next
+        // turn of the event loop, once the caption bar that asked has
+        // finished its work.
+        const bool reshow = window->isVisible();
         if (reshow)
             window->hide();
         QMetaObject::invokeMethod(
             window, // a window gone by then takes the call with it
-            [window, reshow] {
-                window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            [window, handle, reshow] {
+                handle->setWindowStates(handle->windowStates() & ~kLargeStates);
+                window->setWindowState(window->windowState() & ~kLargeStates);
                 if (reshow)
                     window->show();
             },

@@ -19,11 +19,26 @@ namespace {
 
 constexpr const char *kSocket = "fartolet-test";
 
-// Asks for the maximised state exactly as the caption bar's maximise button
-// of Qt's own Wayland decoration does it.
-void pressMaximise(QWidget *w) {
-    QWindow *window = w->windowHandle();
-    window->setWindowStates(window->windowStates() ^ Qt::WindowMaximized);
+// The ways a window is asked to grow. Every caption bar of Qt's Wayland
+// plugin (bradient, and adwaita from Qt 6.8) answers a click on its
+// maximise button, and adwaita a double-click on the caption, with the
+// same call on the native window.
+enum class Ask { CaptionBar, ShowMaximized, ShowFullScreen };
+
+void ask(QWidget *w, Ask how) {
+    switch (how) {
+    case Ask::CaptionBar: {
+        QWindow *window = w->windowHandle();
+        window->setWindowStates(window->windowStates() ^ Qt::WindowMaximized);
+        break;
+    }
+    case Ask::ShowMaximized:
+        w->showMaximized();
+        break;
+    case Ask::ShowFullScreen:
+        w->showFullScreen();
+        break;
+    }
 }
 
 } // namespace
@@ -34,21 +49,32 @@ class WaylandTest : public QObject {
 private slots:
     void runsOnWayland() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland")); }
 
-    void neitherWindowCanBeMaximised() {
+    void neitherWindowCanGrow_data() {
+        QTest::addColumn<Ask>("how");
+        QTest::newRow("the caption bar's maximise button") << Ask::CaptionBar;
+        QTest::newRow("showMaximized()") << Ask::ShowMaximized;
+        QTest::newRow("showFullScreen()") << Ask::ShowFullScreen;
+    }
+
+    // Whatever asks, each window ends at its own size in the normal state,
+    // the program keeps its connection, and the game goes on.
+    void neitherWindowCanGrow() {
+        QFETCH(Ask, how);
         BothWindows both;
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->size();
-            pressMaximise(w);
-            QTest::qWait(500);
-            w->showMaximized();
-            QTest::qWait(500);
-            // Still here: the compositor has not cut the connection.
-            QVERIFY2(!(w->windowState() & Qt::WindowMaximized), qPrintable(w->objectName()));
-            QCOMPARE(w->size(), size);
+            ask(w, how);
+            // The compositor's answer, and the program's, take a few turns.
+            QTest::qWait(300);
+            QTRY_VERIFY2(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)),
+                         qPrintable(w->objectName()));
+            QTRY_COMPARE(w->size(), size);
+            QVERIFY(!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
             QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::qWait(300);
+            QCOMPARE(w->size(), size);
         }
-        // And the game goes on in its window.
         QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
         QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
