@@ -36,9 +36,18 @@ expect_files() {
     done
 }
 
-# The id is not in reverse-DNS form: the project has no domain of its own.
+# Strict but for what only a domain or a web address of the project's own
+# could satisfy, and it has neither: the id is not in reverse-DNS form, the
+# developer has no such id, and a homepage is linked only once a packager
+# names one (FARTOLET_PROJECT_URL). AppStream 0.16 (Debian 12) knows the
+# <developer> block of AppStream 1.0 only as an unknown tag, said as info.
+# One --override takes a list, the last one counts. AppStream 0.16 has no
+# url-homepage-missing, and refuses to override it.
+overrides=cid-desktopapp-is-not-rdns=info
+appstreamcli validate --no-net --override=url-homepage-missing=info /dev/null 2>&1 | grep -q 'not recognized' ||
+    overrides="$overrides,url-homepage-missing=info"
 validate_metainfo() {
-    appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$1" >"$scratch/validate.log" 2>&1 ||
+    appstreamcli validate --no-net --pedantic --override="$overrides" "$1" >"$scratch/validate.log" 2>&1 ||
         { cat "$scratch/validate.log"; fail "appstreamcli rejects $1"; }
 }
 
