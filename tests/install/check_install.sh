@@ -96,7 +96,65 @@ nm -D "$binary" | grep -q __stack_chk_fail || fail "the binary has no stack prot
 grep -q -- '-D_FORTIFY_SOURCE=2' "$build/compile_commands.json" || fail "the sources are not fortified"
 passed
 
-(cd "$source" && reuse lint >"$scratch/reuse.log" 2>&1) || { cat "$scratch/reuse.log"; fail "reuse lint"; }
+# The same with Debian's own tool, which fails on any "no" but these:
+# - Fortify Source, "no, only unprotected functions found!": it says so when
+#   no call in the binary has a size known at compile time, so there is
+#   nothing to fortify; that the sources are fortified is checked above.
+# - Control flow integrity: the marking survives the link only when every
+#   object carries it, and the C library's start files carry none, on Debian
+#   12 and 13 alike (checked here, so that the day they do, this fails).
+# - Branch protection, which hardening-check on Debian 13 reports on every
+#   architecture, is arm64's; it is asked for there only.
+skips=--nofortify
+start_files=$(gcc -print-file-name=Scrt1.o)
+if readelf -n "$start_files" | grep -q 'x86 feature: IBT'; then
+    :
+else
+    skips="$skips --nocfprotection"
+fi
+if hardening-check --help | grep -q -- --nobranchprotection && [ "$(dpkg --print-architecture)" != arm64 ]; then
+    skips="$skips --nobranchprotection"
+fi
+# shellcheck disable=SC2086
+hardening-check $skips "$binary" >"$scratch/hardening.log" 2>&1 || { cat "$scratch/hardening.log"; fail "hardening-check"; }
+grep -Eq 'Fortify Source functions: (yes|no, only unprotected functions found!)' "$scratch/hardening.log" ||
+    { cat "$scratch/hardening.log"; fail "hardening-check: fortification"; }
+passed
+
+# What the repository holds, without whatever else lies in the checkout.
+tree=$scratch/tree
+mkdir -p "$tree"
+if git -C "$source" rev-parse --show-toplevel >/dev/null 2>&1; then
+    (cd "$source" && git ls-files -z | xargs -0 cp --parents -t "$tree")
+else
+    cp -a "$source/." "$tree"
+    rm -rf "$tree/build"
+fi
+# reuse before version 3 (Debian 12 has 1.1) reads no REUSE.toml: there the
+# check hands it the same facts in the older form, .reuse/dep5, in its place.
+probe=$scratch/reuse-probe
+mkdir -p "$probe/LICENSES"
+cp "$source/LICENSES/CC0-1.0.txt" "$probe/LICENSES/"
+: >"$probe/empty"
+printf 'version = 1\n[[annotations]]\npath = "empty"\nSPDX-FileCopyrightText = "-"\nSPDX-License-Identifier = "CC0-1.0"\n' \
+    >"$probe/REUSE.toml"
+if ! (cd "$probe" && reuse lint >/dev/null 2>&1); then
+    mkdir -p "$tree/.reuse"
+    python3 - "$tree/REUSE.toml" >"$tree/.reuse/dep5" <<'EOF'
+import sys, tomllib
+with open(sys.argv[1], "rb") as f:
+    annotations = tomllib.load(f)["annotations"]
+print("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+for a in annotations:
+    paths = [a["path"]] if isinstance(a["path"], str) else a["path"]
+    print()
+    print("Files:", " ".join(p.replace("**", "*") for p in paths))
+    print("Copyright:", a["SPDX-FileCopyrightText"])
+    print("License:", a["SPDX-License-Identifier"])
+EOF
+    rm "$tree/REUSE.toml"
+fi
+(cd "$tree" && reuse lint >"$scratch/reuse.log" 2>&1) || { cat "$scratch/reuse.log"; fail "reuse lint"; }
 passed
 
 (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" \
