@@ -163,6 +163,14 @@ passed
 deb=$(ls "$scratch"/package/fartolet_*.deb)
 dpkg-deb -x "$deb" "$scratch/root"
 expect_files "$scratch/root/usr"
+# The binary stripped, and its debug information beside the package, found
+# by the same build ID.
+debug=$(ls "$scratch"/package/fartolet_*.debug)
+build_id() { readelf -n "$1" 2>/dev/null | awk '/Build ID/ {print $3}'; }
+[ -n "$(build_id "$scratch/root/usr/games/fartolet")" ] || fail "the binary has no build ID"
+[ "$(build_id "$debug")" = "$(build_id "$scratch/root/usr/games/fartolet")" ] || fail "the debug file is another build's"
+readelf -S "$scratch/root/usr/games/fartolet" | grep -q '\.debug_info' && fail "the packaged binary is not stripped"
+readelf -S "$debug" | grep -q '\.debug_info' || fail "the debug file holds no debug information"
 [ -f "$scratch/root/usr/share/doc/fartolet/changelog.gz" ] || fail "no changelog"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libc6 fonts-dejavu-core qt6-translations-l10n; do
