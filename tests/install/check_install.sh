@@ -157,6 +157,36 @@ fi
 (cd "$tree" && reuse lint >"$scratch/reuse.log" 2>&1) || { cat "$scratch/reuse.log"; fail "reuse lint"; }
 passed
 
+# The same sources built at two places, one deeper than the other, give the
+# same package and the same debug information, byte for byte.
+package_at() {
+    place=$scratch/$1
+    mkdir -p "$place"
+    cp -a "$tree/." "$place"
+    (cd "$place" &&
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARTOLET_BUILD_TESTS=OFF \
+            -DFARTOLET_BUILD_BENCHMARKS=OFF "-DFARTOLET_MAINTAINER=Test Packager <packager@example.org>" &&
+        cmake --build build --parallel "$(nproc)" &&
+        cd build && SOURCE_DATE_EPOCH=1766534400 cpack -G DEB) >"$place.log" 2>&1 ||
+        { tail -n 40 "$place.log"; fail "the build at $place"; }
+}
+package_at one/src
+package_at two/deeper/src
+for made in "$scratch"/one/src/build/fartolet_*; do
+    other=$scratch/two/deeper/src/build/$(basename "$made")
+    if ! cmp -s "$made" "$other"; then
+        case $made in
+        *.deb)
+            dpkg-deb -x "$made" "$scratch/one/unpacked"
+            dpkg-deb -x "$other" "$scratch/two/unpacked"
+            diff -r "$scratch/one/unpacked" "$scratch/two/unpacked" || true
+            ;;
+        esac
+        fail "$(basename "$made") differs between two build paths"
+    fi
+done
+passed
+
 (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" \
     -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=Test Packager <packager@example.org>" >"$scratch/cpack.log" 2>&1) ||
     { cat "$scratch/cpack.log"; fail "cpack"; }
@@ -170,7 +200,7 @@ build_id() { readelf -n "$1" 2>/dev/null | awk '/Build ID/ {print $3}'; }
 [ -n "$(build_id "$scratch/root/usr/games/fartolet")" ] || fail "the binary has no build ID"
 [ "$(build_id "$debug")" = "$(build_id "$scratch/root/usr/games/fartolet")" ] || fail "the debug file is another build's"
 readelf -S "$scratch/root/usr/games/fartolet" | grep -q '\.debug_info' && fail "the packaged binary is not stripped"
-readelf -S "$debug" | grep -q '\.debug_info' || fail "the debug file holds no debug information"
+readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "the debug file holds no debug information"
 [ -f "$scratch/root/usr/share/doc/fartolet/changelog.gz" ] || fail "no changelog"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libc6 fonts-dejavu-core qt6-translations-l10n; do
