@@ -4,7 +4,7 @@
 // that the game decodes nothing and loads no image plugin when it starts:
 //   embed_pictures OUTPUT.cpp NAME=FILE...
 // It reads exactly the forms the picture generator writes: 24-bit BMP, the
-// 16-colour ICO, and PNG made of stored deflate blocks. Each picture becomes
+// 16-colour ICO, and 8-bit RGBA PNG of unfiltered rows. Each picture becomes
 // 0xAARRGGBB words, top row first, which Qt shows as they are.
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -97,18 +99,13 @@ Picture readPng(const std::string &b) {
         }
         at += 12 + length;
     }
-    std::string raw;
-    for (std::size_t at = 2; at < z.size();) {
-        const auto header = static_cast<std::uint8_t>(z[at]);
-        if ((header >> 1) != 0)
-            throw std::runtime_error("only stored deflate blocks are read");
-        const std::size_t n = le(z, at + 1, 2);
-        raw += z.substr(at + 5, n);
-        at += 5 + n;
-        if (header & 1)
-            break;
-    }
     const std::size_t row = 1 + static_cast<std::size_t>(p.width) * 4;
+    std::string raw(row * static_cast<std::size_t>(p.height), '\0');
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(reinterpret_cast<Bytef *>(raw.data()), &size, reinterpret_cast<const Bytef *>(z.data()),
+                   static_cast<uLong>(z.size())) != Z_OK ||
+        size != raw.size())
+        throw std::runtime_error("the picture's data do not inflate to its size");
     for (int y = 0; y < p.height; ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * row;
         if (raw.at(start) != 0)

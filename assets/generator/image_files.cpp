@@ -3,6 +3,9 @@
 #include "image_files.h"
 
 #include <cstddef>
+#include <stdexcept>
+
+#include <zlib.h>
 
 namespace fartolet::assets {
 
@@ -132,22 +135,16 @@ std::string WritePng(const std::vector<std::array<std::uint8_t, 4>> &rgba, int w
                 raw += static_cast<char>(v);
     }
 
-    // A zlib stream of stored deflate blocks, with its Adler-32 at the end.
-    std::string z = "\x78\x01";
-    constexpr std::size_t kBlock = 65535;
-    for (std::size_t at = 0; at < raw.size(); at += kBlock) {
-        const std::size_t n = raw.size() - at < kBlock ? raw.size() - at : kBlock;
-        z += static_cast<char>(at + n == raw.size() ? 1 : 0);
-        put16(z, static_cast<unsigned>(n));
-        put16(z, static_cast<unsigned>(~n & 0xFFFF));
-        z += raw.substr(at, n);
-    }
-    std::uint32_t a = 1, b = 0;
-    for (const char c : raw) {
-        a = (a + static_cast<std::uint8_t>(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32BigEndian(z, b << 16 | a);
+    // zlib at its best compression. Its deflate has matched the same way for
+    // many releases (Debian 12's zlib 1.2.13 and Debian 13's 1.3.1 give the
+    // same bytes), which the test comparing the committed pictures with the
+    // generator's relies on.
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string z(size, '\0');
+    if (compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(raw.data()),
+                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib cannot compress the picture");
+    z.resize(size);
     putChunk(out, "IDAT", z);
     putChunk(out, "IEND", "");
     return out;

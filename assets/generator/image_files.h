@@ -45,7 +45,7 @@ std::string WriteBmp(const RgbImage &image);
 // ICO with one 32 x 32, 16-colour image and an empty (all opaque) mask.
 std::string WriteIco(const IconPixels &icon);
 
-// PNG, 8-bit RGBA, with stored (uncompressed) deflate blocks.
+// PNG, 8-bit RGBA, unfiltered rows compressed with zlib at its best.
 std::string WritePng(const std::vector<std::array<std::uint8_t, 4>> &rgba, int width, int height);
 
 } // namespace fartolet::assets
