@@ -1,24 +1,60 @@
 # SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the other scripts: runs one phase of the work with its output
-# in a log file, and prints one line for it. A failure prints the end of the
-# log and stops.
-#   phase NAME COMMAND...     (the log is build/logs/NAME.log)
+# Sourced by the other scripts, after they have gone to the project's root:
+# runs one phase of the work with its output in a log file, and prints one
+# line for it. A failure prints the end of that phase's log and stops; an
+# interrupt (Ctrl-C) lets the phase's command end as it will, then stops
+# with one line.
+#   phase NAME COMMAND...     (the log is $builds/logs/NAME.log)
+#
+# The builds go to $FARTOLET_BUILD_DIR, build/ in the checkout unless told:
+# one folder a configure preset (default, play, asan, fuzz), and the logs.
 
-logs=build/logs
-mkdir -p "$logs"
+builds=${FARTOLET_BUILD_DIR:-build}
+logs=$builds/logs
+
+# Ctrl-C reaches every program of the terminal's foreground group at once.
+# cmake, make and the tests end on it; apt and dpkg finish what keeps the
+# system sound, and the script must not take that for success.
+interrupted=""
+trap 'interrupted=yes' INT
+
+# Stops at once, in one line, where the builds cannot be written.
+need_writable_builds() {
+    probe=$builds
+    while [ ! -e "$probe" ]; do
+        probe=$(dirname "$probe")
+    done
+    if [ ! -w "$probe" ]; then
+        if [ -z "${FARTOLET_BUILD_DIR:-}" ]; then
+            echo "$(pwd) is read-only: set FARTOLET_BUILD_DIR to a folder that can be written, for example FARTOLET_BUILD_DIR=\$HOME/.cache/fartolet $0" >&2
+        else
+            echo "FARTOLET_BUILD_DIR=$builds cannot be written: choose another folder" >&2
+        fi
+        exit 1
+    fi
+}
 
 phase() {
     name=$1
     shift
+    need_writable_builds
+    mkdir -p "$logs"
     log="$logs/$(echo "$name" | tr ' ' '-').log"
+    rm -f "$log"
     started=$(date +%s)
-    if "$@" >"$log" 2>&1; then
+    status=0
+    "$@" >"$log" 2>&1 || status=$?
+    if [ -n "$interrupted" ]; then
+        echo "$name: interrupted after $(($(date +%s) - started)) s; the next run goes on from here" >&2
+        exit 130
+    fi
+    if [ "$status" -eq 0 ]; then
         summary=$(phase_summary "$log")
         echo "$name: done in $(($(date +%s) - started)) s${summary:+, $summary}"
     else
         echo "$name: FAILED after $(($(date +%s) - started)) s; the end of $log:" >&2
-        tail -n 40 "$log" >&2
+        [ ! -f "$log" ] || tail -n 40 "$log" >&2
         exit 1
     fi
 }
