@@ -11,9 +11,15 @@ int main(int argc, char *argv[]) {
     // that its own options (-reverse, -style, -qwindowtitle ...) cannot
     // change the windows.
     // Nothing in the game takes typed text (the counter boxes are read-only),
-    // so no input method is loaded: that saves a plugin, a millisecond and a
-    // hundred kilobytes at start. Keys still reach the buttons as keys.
-    qputenv("QT_IM_MODULE", QByteArrayLiteral("none"));
+    // so no input-method plugin is loaded: that saves a plugin, a millisecond
+    // and a hundred kilobytes at start. Keys still reach the buttons as keys.
+    // On X11 that takes QT_IM_MODULE=none; without it Qt loads its compose
+    // plugin. On Wayland "none" makes Qt load that very plugin, as its
+    // fallback for an input method it cannot find; "wayland" names the
+    // compositor's text-input protocol, which Qt has built in (only a
+    // compositor without that protocol still gets the compose plugin). Either
+    // keeps out whatever input method the session names (ibus, fcitx).
+    qputenv("QT_IM_MODULE", fartolet::ui::HeadedForWayland() ? QByteArrayLiteral("wayland") : QByteArrayLiteral("none"));
 
     char name[] = "fartolet";
     int qtArgc = 1;

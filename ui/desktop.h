@@ -13,6 +13,12 @@ namespace fartolet::ui {
 // and may ask for less about its windows than on X11.
 bool OnWayland();
 
+// Whether Qt, once started, will choose its Wayland platform: the one that
+// QT_QPA_PLATFORM names first, or else Wayland wherever a compositor is
+// announced (WAYLAND_DISPLAY, or a session of type wayland), as Qt decides
+// it. For what must be settled before Qt starts.
+bool HeadedForWayland();
+
 // Keeps a window of fixed size out of the maximised and full-screen states,
 // whoever asks for them: the caption bar, the compositor or the window
 // manager. Called once the window has its native window.

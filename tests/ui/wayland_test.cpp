@@ -5,8 +5,13 @@
 #include "desktop_session.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 #include <QWindow>
 
 #include <cstdio>
@@ -79,6 +84,40 @@ private slots:
         QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
         QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
         both.about->close();
+    }
+
+    // The real program on Wayland maps what it shows and nothing more: Qt's
+    // caption bar, but no input-method plugin (it takes no typing) and no
+    // image-format plugin (its pictures are compiled in). From Qt 6.5 on,
+    // a window drawn in shared memory also maps none of Mesa's drivers and
+    // no EGL client-buffer plugin; Qt 6.4 loads them to learn whether it
+    // may draw the caption bar.
+    void startsWithTheCaptionBarAlone() {
+        QTemporaryDir folder;
+        QProcess game;
+        game.setWorkingDirectory(folder.path());
+        game.start(QStringLiteral(FARTOLET_BINARY), {});
+        QVERIFY(game.waitForStarted());
+        QString mapped;
+        const auto readMaps = [&] {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(game.processId()));
+            mapped = maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+            return mapped.contains(QLatin1String("/wayland-decoration-client/"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readMaps(), 10000); // the window is decorated
+        QTest::qWait(500);                           // and painted
+        readMaps();
+        game.terminate();
+        QVERIFY(game.waitForFinished(5000));
+        QVERIFY(mapped.contains(QLatin1String("/platforms/libqwayland"))); // the list is the one wanted
+        QVERIFY2(!mapped.contains(QLatin1String("/platforminputcontexts/")), "an input method is loaded");
+        QVERIFY2(!mapped.contains(QLatin1String("/imageformats/")), "an image-format plugin is loaded");
+        if (QLibraryInfo::version() >= QVersionNumber(6, 5)) {
+            QVERIFY2(!mapped.contains(QLatin1String("/wayland-graphics-integration-client/")),
+                     "an EGL client-buffer plugin is loaded");
+            for (const char *mesa : {"libEGL_mesa", "/dri/", "_dri.so", "libgallium"})
+                QVERIFY2(!mapped.contains(QLatin1String(mesa)), mesa);
+        }
     }
 
     // Minimised as the caption bar does it, About comes back when it is
