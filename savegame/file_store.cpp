@@ -248,8 +248,10 @@ private:
     // old one; the player is told so.
     std::optional<Failure> flushFolder() {
         const int folder = calls_.open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (folder < 0)
+        if (folder < 0 && errno == EACCES)
             return std::nullopt; // a folder the player may write but not list; nothing to flush through
+        if (folder < 0)
+            return Failure{Problem::NotConfirmed, errno, PreviousSave::Unchanged};
         const bool flushed = calls_.fsync(folder) == 0 || errno == EINVAL;
         const int error = errno;
         calls_.close(folder);
@@ -299,7 +301,14 @@ ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxByte
         result.failure = Failure{Problem::NotFound, ENOENT};
         return result;
     }
-    // Without O_NONBLOCK a pipe put in the file's place would hang the game.
+    // Only a regular file is opened: opening a device can already act (a
+    // tape rewinds). The opened file is looked at again below, in case
+    // another stands in its place by then; without O_NONBLOCK a pipe put
+    // there would hang the game.
+    if (!S_ISREG(target.info.st_mode)) {
+        result.failure = Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0};
+        return result;
+    }
     const int fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) {
         result.failure = failureFrom(errno, Problem::FileNoAccess);
@@ -338,8 +347,10 @@ ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxByte
     // Read to the end, or exactly maxBytes and nothing after them.
     char probe = 0;
     result.wholeFile = got < maxBytes || readSome(&probe, 1) == 0;
+    // A failed close has released the descriptor all the same, and what was
+    // read may not be all there was.
     if (calls_->close(fd) != 0)
-        return fail(failureFrom(errno, Problem::FileNoAccess)); // what was read may not be all there was
+        result.failure = failureFrom(errno, Problem::FileNoAccess);
     return result;
 }
 

@@ -83,6 +83,11 @@ public:
         return SystemCalls::close(fd);
     }
     int strayCloses() const { return strayCloses_; }
+    // How often the call was made.
+    int count(const std::string &call) const {
+        const auto found = counts_.find(call);
+        return found == counts_.end() ? 0 : found->second;
+    }
 
 private:
     bool at(const std::string &call) {
@@ -305,8 +310,13 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
         {{{"rename", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
         {{{"open", 2, EACCES}, {"pwrite", 1, ENOSPC}}, true, Problem::NoSpace, PreviousSave::Unchanged, "old"},
         {{{"open", 2, EACCES}, {"ftruncate", 1, EIO}}, true, Problem::SystemError, PreviousSave::Damaged, nullptr},
-        // The new save is in place, but its folder did not reach the disk.
+        // The new save is in place, but its folder did not reach the disk,
+        // or could not even be opened to be flushed.
         {{{"fsync", 2, EIO}}, true, Problem::NotConfirmed, PreviousSave::Unchanged, "new"},
+        {{{"open", 3, EMFILE}}, true, Problem::NotConfirmed, PreviousSave::Unchanged, "new"},
+        {{{"open", 3, EIO}}, true, Problem::NotConfirmed, PreviousSave::Unchanged, "new"},
+        // A folder that may be written but not listed has nothing to flush through.
+        {{{"open", 3, EACCES}}, true, std::nullopt, PreviousSave::None, "new"},
     };
     const auto openDescriptors = [] {
         return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
@@ -356,12 +366,34 @@ TEST_F(SaveLoad, AFailingReadChangesNothing) {
     for (const F &fault : {F{"open", 1, EIO}, F{"fstat", 1, EIO}, F{"read", 1, EIO}, F{"close", 1, EIO},
                            F{"readlink", 1, EIO}}) {
         Form1State s = state_;
-        PosixFileStore store = failing({fault});
+        auto calls = std::make_unique<FailingCalls>(std::vector<F>{fault});
+        const FailingCalls &seen = *calls;
+        PosixFileStore store(std::move(calls));
         const auto failure = Load(s, store, link);
         ASSERT_TRUE(failure) << fault.call;
         EXPECT_EQ(failure->problem, Problem::SystemError) << fault.call;
         EXPECT_EQ(s, state_) << fault.call;
         EXPECT_EQ(openDescriptors(), descriptorsBefore) << fault.call;
+        EXPECT_EQ(seen.strayCloses(), 0) << fault.call; // a failed close is not made twice
+    }
+}
+
+// What is not a regular file is never opened: opening a device can act on
+// it (a tape rewinds), and a pipe could hang the game.
+TEST_F(SaveLoad, LoadOpensNothingButARegularFile) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    const std::string link = (dir_ / "link.sav").string();
+    fs::create_symlink(path_, link);
+    for (const std::string &name : {path_, link}) {
+        Form1State s = state_;
+        auto calls = std::make_unique<FailingCalls>(std::vector<FailingCalls::Fault>{});
+        const FailingCalls &seen = *calls;
+        PosixFileStore store(std::move(calls));
+        const auto failure = Load(s, store, name);
+        ASSERT_TRUE(failure) << name;
+        EXPECT_EQ(failure->problem, Problem::NotAFile) << name;
+        EXPECT_EQ(seen.count("open"), 0) << name;
+        EXPECT_EQ(s, state_) << name;
     }
 }
 
