@@ -19,6 +19,7 @@ enum class Problem {
     TooFewFields,   // the file ends before its fourth field
     TextTooLong,    // a field gives a text longer than kMaxTextBytes
     FileTooLarge,   // the first four fields do not end within kMaxReadBytes
+    Utf16Text,      // the file is UTF-16, as editors save "Unicode" text
     NotConfirmed,   // the new save is in place, but the disk did not confirm it
 };
 

@@ -219,6 +219,10 @@ std::string EncodeSaveFile(const CounterTexts &texts) {
 }
 
 std::variant<CounterTexts, Problem> ParseSaveFile(std::string_view bytes, bool wholeFile) {
+    // A UTF-16 byte-order mark, either way round. Save writes UTF-8, where
+    // neither byte can occur, so no file of the game's begins so.
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+        return Problem::Utf16Text;
     FieldReader reader(withoutByteOrderMark(bytes), wholeFile);
     CounterTexts texts;
     for (std::string &text : texts) {

@@ -20,9 +20,11 @@ using CounterTexts = std::array<std::string, 4>;
 // The longest text a field may give, in bytes of UTF-8. The game itself
 // writes texts of a few bytes.
 inline constexpr std::size_t kMaxTextBytes = 65536;
-// Four such texts, each perhaps in quotes and with its CR LF: the most that
-// Save ever writes, and so the most that Load reads.
-inline constexpr std::size_t kMaxReadBytes = 4 * (kMaxTextBytes + 4);
+// The most that Save ever writes, and so the most that Load reads: four such
+// texts, each perhaps in quotes and with its CR LF, and one byte more for the
+// one text that is kept behind a byte-order mark instead of in quotes (a
+// first text with a quote of its own: three bytes for the two of quotes).
+inline constexpr std::size_t kMaxReadBytes = 4 * (kMaxTextBytes + 4) + 1;
 
 // The bytes Save writes: each text exactly as it is, then CR LF. A text that
 // would not come back as it is, such as one with a comma or a line end in
@@ -31,7 +33,7 @@ std::string EncodeSaveFile(const CounterTexts &texts);
 
 // Reads the first four fields of a file's first bytes. `wholeFile` tells
 // whether `bytes` runs to the end of the file or was cut at kMaxReadBytes.
-// Fails with TooFewFields, TextTooLong or FileTooLarge.
+// Fails with Utf16Text, TooFewFields, TextTooLong or FileTooLarge.
 std::variant<CounterTexts, Problem> ParseSaveFile(std::string_view bytes, bool wholeFile);
 
 // Text that is valid UTF-8 is kept as it is; anything else is taken to be

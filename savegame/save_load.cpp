@@ -94,6 +94,10 @@ std::string LoadFailureMessage(const Failure &failure) {
             why = "четыре значения файла «save.sav» не умещаются в первые " + std::to_string(kMaxReadBytes) +
                   " байт, а дальше игра не читает.";
             break;
+        case Problem::Utf16Text:
+            why = "файл «save.sav» записан в кодировке UTF-16 (в редакторе она может называться «Юникод»), "
+                  "а игра читает UTF-8 и Windows-1251. Сохраните файл в кодировке UTF-8.";
+            break;
         default: why = "файл «save.sav» не читается" + systemError(failure.error) + "."; break;
         }
     }

@@ -102,12 +102,34 @@ TEST(ParseSaveFile, RefusesFilesItCannotReadWhole) {
         {"1\r\n2\r\n3\r\n" + std::string(1000, '4'), false, Problem::FileTooLarge},
         {std::string(kMaxReadBytes, ' '), false, Problem::FileTooLarge},
         {std::string(kMaxReadBytes, '\0'), false, Problem::FileTooLarge},
+        // "Unicode" from a text editor: UTF-16 either way round, which would
+        // otherwise read as Windows-1251 letters with NULs between them.
+        {std::string("\xFF\xFE" "1\0\r\0\n\0" "2\0\r\0\n\0" "3\0\r\0\n\0" "4\0\r\0\n\0", 26), true,
+         Problem::Utf16Text},
+        {std::string("\xFE\xFF" "\0" "1\0\r\0\n" "\0" "2\0\r\0\n" "\0" "3\0\r\0\n" "\0" "4\0\r\0\n", 26), true,
+         Problem::Utf16Text},
     };
     for (const auto &c : cases) {
         const auto parsed = ParseSaveFile(c.file, c.wholeFile);
         ASSERT_TRUE(std::holds_alternative<Problem>(parsed)) << c.file.substr(0, 40);
         EXPECT_EQ(std::get<Problem>(parsed), c.problem) << c.file.substr(0, 40);
     }
+}
+
+// The file whose save is the longest there is: a first text of the longest
+// length with a byte-order mark and a quote of its own, which Save keeps
+// behind a second mark, and three texts of commas, which it quotes.
+std::string largestSave() {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string commas = "\"" + std::string(kMaxTextBytes, ',') + "\"\r\n";
+    return mark + mark + "\"" + std::string(kMaxTextBytes - mark.size() - 1, 'x') + "\r\n" + commas + commas + commas;
+}
+
+TEST(EncodeSaveFile, WritesAtMostWhatLoadReads) {
+    const auto parsed = ParseSaveFile(largestSave(), true);
+    ASSERT_TRUE(std::holds_alternative<CounterTexts>(parsed));
+    EXPECT_EQ(std::get<CounterTexts>(parsed)[0].size(), kMaxTextBytes);
+    EXPECT_EQ(EncodeSaveFile(std::get<CounterTexts>(parsed)).size(), kMaxReadBytes);
 }
 
 // Whatever Load accepts, Save writes so that Load gives the same four texts.
@@ -121,10 +143,10 @@ TEST(ParseSaveFile, GivesTheSameTextsAfterASaveOfWhatItRead) {
         // At the limit of a text, in letters that take two and three bytes once decoded.
         std::string(kMaxTextBytes / 2, '\xC0') + "\r\n" + std::string(kMaxTextBytes / 3, '\x88') + "\r\n\"" +
             std::string(kMaxTextBytes, ',') + "\"\r\n\"" + std::string(kMaxTextBytes - 1, ' ') + "x\"\r\n",
+        largestSave(),
     };
     for (const std::string &file : files) {
         const auto first = ParseSaveFile(file, true);
-        ASSERT_TRUE(std::holds_alternative<CounterTexts>(first)) << file.substr(0, 40);
         const std::string saved = EncodeSaveFile(std::get<CounterTexts>(first));
         EXPECT_LE(saved.size(), kMaxReadBytes);
         const auto second = ParseSaveFile(saved, true);

@@ -665,6 +665,9 @@ TEST_F(SaveLoad, ThingsThatAreNoSaveFileChangeNothing) {
     write("100\r\n\r\n\r\n");
     expectLoadFails(Problem::TooFewFields, "three lines");
 
+    write(std::string("\xFF\xFE" "9\0" "9\0\r\0\n\0" "1\0\r\0\n\0" "0\0\r\0\n\0" "0\0\r\0\n\0", 28));
+    expectLoadFails(Problem::Utf16Text, "UTF-16");
+
     write("1" + std::string(100, '\0'));
     expectLoadFails(Problem::TooFewFields, "one line without a line end");
 
@@ -838,6 +841,7 @@ TEST(SaveFailureMessages, NameTheRealCause) {
     EXPECT_NE(LoadFailureMessage({Problem::FileTooLarge, 0}).find("не умещаются"), std::string::npos);
     EXPECT_NE(LoadFailureMessage({Problem::TextTooLong, 0}).find("значение длиннее 65536 байт"), std::string::npos);
     EXPECT_NE(LoadFailureMessage({Problem::TooFewFields, 0}).find("меньше четырёх"), std::string::npos);
+    EXPECT_NE(LoadFailureMessage({Problem::Utf16Text, 0}).find("UTF-16"), std::string::npos);
 }
 
 TEST_F(SaveLoad, ReadsRelativeToTheCurrentDirectory) {
