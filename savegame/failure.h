@@ -21,7 +21,19 @@ enum class Problem {
     FileTooLarge,   // the first four fields do not end within kMaxReadBytes
     Utf16Text,      // the file is UTF-16, as editors save "Unicode" text
     NotConfirmed,   // the new save is in place, but the disk did not confirm it
+    SavedInPlace,   // the new save is in place, written over the old file, not proof against a crash
+    OtherNames,     // the file has other names (hard links), and only a rewrite in place was left
+    ForeignFile,    // the file is another user's (owner), who alone may change or replace it
+    LinkSwapped,    // a link took the file's place between the look at it and the open
+    TooManyFiles,   // the program or the system has too many files open
+    NoFreeName,     // no name for the new file was free beside the save
 };
+
+// Failures after which the new save is in place all the same; the player is
+// told of the one thing that is not as it should be.
+inline bool SavedAllTheSame(Problem problem) {
+    return problem == Problem::NotConfirmed || problem == Problem::SavedInPlace;
+}
 
 // What became of the save that was there before a failed Save.
 enum class PreviousSave {
@@ -34,6 +46,7 @@ struct Failure {
     Problem problem = Problem::SystemError;
     int error = 0; // errno, where the system gave one
     PreviousSave previous = PreviousSave::Unchanged;
+    unsigned owner = 0; // the file's owner, for ForeignFile
 
     friend bool operator==(const Failure &, const Failure &) = default;
 };

@@ -2,10 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_store.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <variant>
 
@@ -34,6 +40,41 @@ int SystemCalls::link(int fd, const char *path) {
 int SystemCalls::rename(const char *from, const char *to) { return ::rename(from, to); }
 int SystemCalls::unlink(const char *path) { return ::unlink(path); }
 int SystemCalls::close(int fd) { return ::close(fd); }
+int SystemCalls::dup(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+int SystemCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
+uid_t SystemCalls::geteuid() { return ::geteuid(); }
+std::uint32_t SystemCalls::random() {
+    std::uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+        // Only unpredictable enough to keep two saves apart; a name in use
+        // is tried again anyway.
+        static std::uint32_t fallback = static_cast<std::uint32_t>(::getpid()) * 2654435761u;
+        fallback = (fallback * 1664525u + 1013904223u) ^ static_cast<std::uint32_t>(::time(nullptr));
+        value = fallback;
+    }
+    return value;
+}
+std::time_t SystemCalls::now() { return ::time(nullptr); }
+std::vector<std::string> SystemCalls::names(const char *folder) {
+    std::vector<std::string> found;
+    DIR *listing = ::opendir(folder);
+    if (listing == nullptr)
+        return found;
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            found.push_back(name);
+    }
+    ::closedir(listing);
+    return found;
+}
+ssize_t SystemCalls::flistxattr(int fd, char *names, std::size_t size) { return ::flistxattr(fd, names, size); }
+ssize_t SystemCalls::fgetxattr(int fd, const char *name, void *value, std::size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
+int SystemCalls::fsetxattr(int fd, const char *name, const void *value, std::size_t size) {
+    return ::fsetxattr(fd, name, value, size, 0);
+}
 
 namespace {
 
@@ -54,6 +95,8 @@ Failure failureFrom(int error, Problem access, PreviousSave previous = PreviousS
     case ENOSPC:
     case EDQUOT:
     case EFBIG: problem = Problem::NoSpace; break;
+    case EMFILE:
+    case ENFILE: problem = Problem::TooManyFiles; break;
     default: break;
     }
     return {problem, error, previous};
@@ -96,7 +139,7 @@ std::variant<Resolved, Failure> resolve(SystemCalls &calls, const std::string &p
         if (calls.stat(folder.c_str(), &shared) != 0)
             return failureFrom(errno, access);
         const bool everyonesFolder = (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH);
-        if (everyonesFolder && at.info.st_uid != ::geteuid() && at.info.st_uid != shared.st_uid)
+        if (everyonesFolder && at.info.st_uid != calls.geteuid() && at.info.st_uid != shared.st_uid)
             return Failure{Problem::ForeignLink, EACCES, PreviousSave::None};
 
         char target[PATH_MAX];
@@ -111,96 +154,165 @@ std::variant<Resolved, Failure> resolve(SystemCalls &calls, const std::string &p
     return Failure{Problem::LinkLoop, ELOOP, PreviousSave::None};
 }
 
+// "Not supported here": what a file system without modes, attributes or hard
+// links answers (vfat through FUSE gives EPERM or ENOSYS).
+bool unsupported(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EPERM;
+}
+
+// The new files of saves are named "<save>.<six letters>.tmp": a name of
+// each save's own, so that two games saving into one folder never take each
+// other's new file. The letters come from a random number, tried afresh
+// while a name is taken.
+constexpr std::size_t kNameLetters = 6;
+constexpr std::string_view kNameEnd = ".tmp";
+constexpr int kNameTries = 100;
+
+std::string newFileName(SystemCalls &calls, const std::string &target) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = target + ".";
+    std::uint32_t value = calls.random();
+    for (std::size_t i = 0; i < kNameLetters; ++i) {
+        name += kLetters[value % (sizeof kLetters - 1)];
+        value /= sizeof kLetters - 1;
+    }
+    return name + std::string(kNameEnd);
+}
+
+bool isNewFileName(const std::string &name, const std::string &base) {
+    if (name.size() != base.size() + 1 + kNameLetters + kNameEnd.size() || name.compare(0, base.size(), base) != 0 ||
+        name[base.size()] != '.' || name.compare(name.size() - kNameEnd.size(), kNameEnd.size(), kNameEnd) != 0)
+        return false;
+    for (std::size_t i = base.size() + 1; i < base.size() + 1 + kNameLetters; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// A new file that nobody holds any more, left by a save that was killed
+// between naming its new file and renaming it: the player's own, with no
+// other name, and older than any save still on its way could be.
+constexpr std::time_t kLeftoverAge = 60;
+
 // The save being written: where it goes, what is there now, and the new
-// file on its way.
+// file on its way. The new file is locked (flock) while its save lives, so
+// that the clean-up of another save can tell it from a leftover.
 class Replacement {
 public:
     Replacement(SystemCalls &calls, std::string target) : calls_(calls), target_(std::move(target)) {}
     Replacement(const Replacement &) = delete;
     Replacement &operator=(const Replacement &) = delete;
     ~Replacement() {
-        if (fresh_ >= 0)
-            calls_.close(fresh_);
+        if (!named_.empty())
+            calls_.unlink(named_.c_str());
+        closeFresh();
         if (old_ >= 0)
             calls_.close(old_);
-        if (named_)
-            calls_.unlink(temporary().c_str());
     }
 
     // Opens the file being replaced for writing, as a plain save in place
     // would: what that open refuses (a write-protected file, a read-only
     // disk), no rename may do either. Its mode is taken here, once.
-    std::optional<Failure> openOld() {
+    std::optional<Failure> openOld(const struct stat &looked) {
         old_ = calls_.open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-        if (old_ < 0)
+        if (old_ < 0) {
+            const int error = errno;
+            if (error == ELOOP)
+                return Failure{Problem::LinkSwapped, error, PreviousSave::Unchanged};
+            if ((error == EACCES || error == EPERM) && looked.st_uid != calls_.geteuid())
+                return Failure{Problem::ForeignFile, error, PreviousSave::Unchanged, looked.st_uid};
+            return failureFrom(error, Problem::FileNoAccess, PreviousSave::Unchanged);
+        }
+        if (calls_.fstat(old_, &old_info_) != 0)
             return failureFrom(errno, Problem::FileNoAccess, PreviousSave::Unchanged);
-        struct stat info {};
-        if (calls_.fstat(old_, &info) != 0)
-            return failureFrom(errno, Problem::FileNoAccess, PreviousSave::Unchanged);
-        if (!S_ISREG(info.st_mode))
+        if (!S_ISREG(old_info_.st_mode))
             return Failure{Problem::NotAFile, 0, PreviousSave::None};
-        mode_ = info.st_mode & 0777;
         return std::nullopt;
     }
 
     std::optional<Failure> writeAndReplace(std::string_view bytes) {
         const PreviousSave previous = old_ >= 0 ? PreviousSave::Unchanged : PreviousSave::None;
         std::optional<Failure> failure = writeFresh(bytes, true);
-        if (failure && failure->error == ENOENT && !named_)
-            failure = writeFresh(bytes, false); // no /proc to name the unnamed file through
-        if (!failure && calls_.rename(temporary().c_str(), target_.c_str()) != 0)
-            failure = failureFrom(errno, Problem::FolderNoAccess);
+        if (failure && fallBackToNamed_)
+            failure = writeFresh(bytes, false); // no unnamed file could be named here
+        if (!failure && calls_.rename(named_.c_str(), target_.c_str()) != 0) {
+            const int error = errno;
+            // In a sticky folder only a file's owner may replace it.
+            if ((error == EACCES || error == EPERM) && old_ >= 0 && old_info_.st_uid != calls_.geteuid())
+                failure = Failure{Problem::ForeignFile, error, PreviousSave::Unchanged, old_info_.st_uid};
+            else
+                failure = failureFrom(error, Problem::FolderNoAccess);
+        }
         if (failure) {
-            // A folder that takes no new file still lets a writable save be
-            // rewritten where it lies, and so does a sticky folder, where
-            // only a file's owner may replace it.
-            if (old_ >= 0 && failure->problem == Problem::FolderNoAccess)
+            if (folderRefuses_ && old_ >= 0)
                 return rewriteInPlace(bytes);
             failure->previous = previous;
             return failure;
         }
-        named_ = false;
+        named_.clear();
+        closeFresh();
         return flushFolder();
     }
 
 private:
-    std::string temporary() const { return target_ + ".tmp"; }
-
     // The new file is made without a name where the file system can, so a
     // program killed while writing it leaves nothing behind; it is named only
-    // for the rename. Elsewhere it gets the same fixed name from the start.
-    // Either way the next save clears what a killed one left under that name.
+    // for the rename. Elsewhere it has its name from the start.
     std::optional<Failure> writeFresh(std::string_view bytes, bool unnamed) {
-        if (fresh_ >= 0) {
-            calls_.close(fresh_);
-            fresh_ = -1;
-        }
-        const mode_t mode = old_ >= 0 ? mode_ : 0666; // a new file: the umask applies
+        closeFresh();
+        fallBackToNamed_ = false;
+        const mode_t mode = old_ >= 0 ? (old_info_.st_mode & 0777) : 0666; // a new file: the umask applies
         if (unnamed) {
             fresh_ = calls_.open(directoryOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
             if (fresh_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                return failureFrom(errno, Problem::FolderNoAccess);
+                return refusedOr(errno);
         }
         if (fresh_ < 0) {
-            if (const auto failure = clearTemporary())
-                return failure;
-            fresh_ = calls_.open(temporary().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fresh_ < 0)
-                return failureFrom(errno, Problem::FolderNoAccess);
-            named_ = true;
+            for (int tries = 0; fresh_ < 0; ++tries) {
+                const std::string name = newFileName(calls_, target_);
+                fresh_ = calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                if (fresh_ >= 0)
+                    named_ = name;
+                else if (errno != EEXIST)
+                    return refusedOr(errno);
+                else if (tries == kNameTries)
+                    return Failure{Problem::NoFreeName, EEXIST, PreviousSave::None};
+            }
         }
-        // The umask may have taken bits that the old file had.
-        if (old_ >= 0 && calls_.fchmod(fresh_, mode_) != 0)
-            return failureFrom(errno, Problem::SystemError);
-        if (const auto failure = fill(fresh_, bytes))
+        // Held until the save ends; a file system without locks keeps its
+        // leftovers, which the clean-up then leaves alone.
+        calls_.flock(fresh_, LOCK_EX | LOCK_NB);
+        if (!cleared_) {
+            clearLeftovers();
+            cleared_ = true;
+        }
+        if (old_ >= 0) {
+            // The umask may have taken bits that the old file had.
+            if (calls_.fchmod(fresh_, mode) != 0 && !unsupported(errno))
+                return failureFrom(errno, Problem::SystemError);
+            if (const auto failure = copyAttributes())
+                return failure;
+        }
+        if (const auto failure = fill(fresh_, bytes, false))
             return failure;
-        if (!named_) {
-            if (const auto failure = clearTemporary())
-                return failure;
-            if (calls_.link(fresh_, temporary().c_str()) != 0)
-                return failureFrom(errno, Problem::FolderNoAccess);
-            named_ = true;
+        if (named_.empty()) {
+            for (int tries = 0; named_.empty(); ++tries) {
+                const std::string name = newFileName(calls_, target_);
+                if (calls_.link(fresh_, name.c_str()) == 0) {
+                    named_ = name;
+                } else if (errno == ENOENT || errno == EMLINK || unsupported(errno)) {
+                    fallBackToNamed_ = true; // no /proc to name it through, or no hard links here
+                    return Failure{Problem::SystemError, errno, PreviousSave::None};
+                } else if (errno != EEXIST) {
+                    return refusedOr(errno);
+                } else if (tries == kNameTries) {
+                    return Failure{Problem::NoFreeName, EEXIST, PreviousSave::None};
+                }
+            }
         }
+        // The lock stays on a second descriptor, while the close of the
+        // first still reports what a network disk failed to write.
+        lock_ = calls_.dup(fresh_);
         const int fresh = fresh_;
         fresh_ = -1;
         if (calls_.close(fresh) != 0)
@@ -208,13 +320,70 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Failure> clearTemporary() {
-        if (calls_.unlink(temporary().c_str()) != 0 && errno != ENOENT)
-            return failureFrom(errno, Problem::FolderNoAccess);
+    // A refused permission while making or naming the new file is the
+    // folder's: the new file's name is this save's own, so nobody else's
+    // file stands in its way.
+    std::optional<Failure> refusedOr(int error) {
+        if (error == EACCES || error == EPERM)
+            folderRefuses_ = true;
+        return failureFrom(error, Problem::FolderNoAccess);
+    }
+
+    // The old file's POSIX ACL and its user attributes, as careful editors
+    // keep them. What the file system cannot keep is left behind.
+    std::optional<Failure> copyAttributes() {
+        const ssize_t size = calls_.flistxattr(old_, nullptr, 0);
+        if (size <= 0)
+            return std::nullopt;
+        std::string list(static_cast<std::size_t>(size), '\0');
+        const ssize_t listed = calls_.flistxattr(old_, list.data(), list.size());
+        if (listed <= 0)
+            return std::nullopt;
+        list.resize(static_cast<std::size_t>(listed));
+        for (std::size_t at = 0; at < list.size();) {
+            const std::string name = list.c_str() + at;
+            at += name.size() + 1;
+            if (name != "system.posix_acl_access" && name.rfind("user.", 0) != 0)
+                continue;
+            const ssize_t length = calls_.fgetxattr(old_, name.c_str(), nullptr, 0);
+            if (length < 0)
+                continue; // gone since it was listed
+            std::string value(static_cast<std::size_t>(length), '\0');
+            const ssize_t got = calls_.fgetxattr(old_, name.c_str(), value.data(), value.size());
+            if (got < 0)
+                continue;
+            value.resize(static_cast<std::size_t>(got));
+            if (calls_.fsetxattr(fresh_, name.c_str(), value.data(), value.size()) != 0 && !unsupported(errno))
+                return failureFrom(errno, Problem::SystemError);
+        }
         return std::nullopt;
     }
 
-    std::optional<Failure> fill(int fd, std::string_view bytes, std::size_t *written = nullptr) {
+    // Removes what killed saves of this folder left: see kLeftoverAge. A
+    // file that another save still holds is locked, and left alone.
+    void clearLeftovers() {
+        const std::string folder = directoryOf(target_);
+        const auto slash = target_.rfind('/');
+        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+        for (const std::string &name : calls_.names(folder.c_str())) {
+            if (!isNewFileName(name, base))
+                continue;
+            const std::string path = folder + "/" + name;
+            const int fd = calls_.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+            if (fd < 0)
+                continue;
+            struct stat info {};
+            const bool leftover = calls_.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                                  info.st_uid == calls_.geteuid() && info.st_nlink == 1 &&
+                                  info.st_mtime + kLeftoverAge < calls_.now() &&
+                                  calls_.flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (leftover)
+                calls_.unlink(path.c_str());
+            calls_.close(fd);
+        }
+    }
+
+    std::optional<Failure> fill(int fd, std::string_view bytes, bool overOld, std::size_t *written = nullptr) {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = calls_.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
@@ -226,21 +395,28 @@ private:
             if (written)
                 *written = done;
         }
-        if (calls_.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || calls_.fsync(fd) != 0)
+        // A file just made is empty past what was written; some file systems
+        // (vfat through FUSE) refuse to cut one at all.
+        if (overOld && calls_.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+            return failureFrom(errno, Problem::SystemError);
+        if (calls_.fsync(fd) != 0)
             return failureFrom(errno, Problem::SystemError);
         return std::nullopt;
     }
 
     // Gives up the old-or-new guarantee: a failure or a crash part way
     // leaves the file cut short or with the old save's tail behind the new.
-    // Only used where the folder leaves no other way.
+    // Only used where the folder leaves no other way, and never on a file
+    // with other names, which would all change with it.
     std::optional<Failure> rewriteInPlace(std::string_view bytes) {
+        if (old_info_.st_nlink > 1)
+            return Failure{Problem::OtherNames, 0, PreviousSave::Unchanged};
         std::size_t written = 0;
-        if (auto failure = fill(old_, bytes, &written)) {
+        if (auto failure = fill(old_, bytes, true, &written)) {
             failure->previous = written > 0 ? PreviousSave::Damaged : PreviousSave::Unchanged;
             return failure;
         }
-        return std::nullopt;
+        return Failure{Problem::SavedInPlace, 0, PreviousSave::None};
     }
 
     // The rename reaches the disk only with its folder. If the folder cannot
@@ -260,12 +436,25 @@ private:
         return std::nullopt;
     }
 
+    void closeFresh() {
+        if (fresh_ >= 0)
+            calls_.close(fresh_);
+        fresh_ = -1;
+        if (lock_ >= 0)
+            calls_.close(lock_);
+        lock_ = -1;
+    }
+
     SystemCalls &calls_;
     std::string target_;
     int old_ = -1;
-    mode_t mode_ = 0;
+    struct stat old_info_ {};
     int fresh_ = -1;
-    bool named_ = false; // the new file has the temporary name, which must not outlive the save
+    int lock_ = -1;           // holds the new file's lock once fresh_ is closed
+    std::string named_;       // the new file's name, which must not outlive the save
+    bool folderRefuses_ = false;   // the folder takes no new file
+    bool fallBackToNamed_ = false; // an unnamed file was made but cannot be named
+    bool cleared_ = false;         // what killed saves left is gone
 };
 
 } // namespace
@@ -284,7 +473,7 @@ std::optional<Failure> PosixFileStore::Replace(const std::string &path, std::str
 
     Replacement replacement(*calls_, target.path);
     if (target.exists)
-        if (const auto failure = replacement.openOld())
+        if (const auto failure = replacement.openOld(target.info))
             return failure;
     return replacement.writeAndReplace(bytes);
 }
@@ -311,7 +500,8 @@ ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxByte
     }
     const int fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) {
-        result.failure = failureFrom(errno, Problem::FileNoAccess);
+        result.failure = errno == ELOOP ? Failure{Problem::LinkSwapped, ELOOP}
+                                        : failureFrom(errno, Problem::FileNoAccess);
         return result;
     }
     const auto fail = [&](Failure failure) {

@@ -8,12 +8,15 @@
 #include "failure.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace fartolet::savegame {
 
@@ -29,7 +32,10 @@ public:
     virtual ~FileStore() = default;
     // Puts `bytes` in place of the file, all of them or none: the old file
     // stays as it was until the new one is completely written. A failure
-    // says what became of the old one (PreviousSave).
+    // says what became of the old one (PreviousSave). The one exception is
+    // a folder that takes no new file: there the old file is written over,
+    // which a crash can leave half done, and the result says so
+    // (SavedInPlace).
     virtual std::optional<Failure> Replace(const std::string &path, std::string_view bytes) = 0;
     virtual ReadResult ReadHead(const std::string &path, std::size_t maxBytes) = 0;
 };
@@ -54,12 +60,28 @@ public:
     virtual int rename(const char *from, const char *to);
     virtual int unlink(const char *path);
     virtual int close(int fd);
+    virtual int dup(int fd);
+    virtual int flock(int fd, int operation);
+    virtual uid_t geteuid();
+    // A random number, for the names of new files.
+    virtual std::uint32_t random();
+    virtual std::time_t now();
+    // The names in a folder, "." and ".." left out; empty where it cannot be
+    // listed.
+    virtual std::vector<std::string> names(const char *folder);
+    virtual ssize_t flistxattr(int fd, char *names, std::size_t size);
+    virtual ssize_t fgetxattr(int fd, const char *name, void *value, std::size_t size);
+    virtual int fsetxattr(int fd, const char *name, const void *value, std::size_t size);
 };
 
-// The real thing. Save writes the new file beside the old one, flushes it to
-// the disk and renames it over the old one, so a failure at any point leaves
-// the old save or the new one, never a mixture. Only where the folder takes
-// no new file is the old one rewritten in place, without that guarantee.
+// The real thing. Save writes the new file beside the old one, under a name
+// of its own, flushes it to the disk and renames it over the old one, so a
+// failure at any point leaves the old save or the new one, never a mixture,
+// and two games saving into one folder at once never meet in one file. The
+// new file takes the old one's mode, POSIX ACL and user attributes where the
+// file system keeps them. Only where the folder takes no new file is the old
+// one rewritten in place, without that guarantee, and never when it has
+// other names.
 class PosixFileStore final : public FileStore {
 public:
     PosixFileStore();

@@ -2,12 +2,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "save_load.h"
 
+#include <cerrno>
+#include <pwd.h>
+
 namespace fartolet::savegame {
 
 namespace {
 
+// What the system's error means, where it has a cause worth naming; else
+// its number, for whoever helps the player.
 std::string systemError(int error) {
-    return error == 0 ? std::string() : " (код ошибки системы " + std::to_string(error) + ")";
+    switch (error) {
+    case 0: return {};
+    case EIO: return " (ошибка ввода-вывода диска)";
+    case EXDEV:
+    case EBUSY: return " (файл «save.sav» подключён к системе отдельно от своей папки, и заменить его нельзя)";
+    case EMLINK: return " (у файла слишком много имён)";
+    case EEXIST: return " (имя нового файла уже занято)";
+    case ENAMETOOLONG: return " (слишком длинное имя файла)";
+    default: return " (код ошибки системы " + std::to_string(error) + ")";
+    }
+}
+
+// The name of a user, or their number where the system knows no name.
+std::string userName(unsigned uid) {
+    if (const passwd *user = ::getpwuid(static_cast<uid_t>(uid)))
+        return user->pw_name;
+    return "номер " + std::to_string(uid);
 }
 
 // The causes that Save and Load share, worded the same for both.
@@ -18,6 +39,10 @@ std::string sharedCause(const Failure &failure) {
         return "«save.sav» — ссылка другого пользователя в общей папке. Игра не идёт по чужим ссылкам, "
                "чтобы никто не мог подменить ею ваш файл.";
     case Problem::ReadOnlyDisk: return "диск с папкой игры доступен только для чтения.";
+    case Problem::LinkSwapped:
+        return "пока игра открывала «save.sav», на его месте появилась ссылка. Игра не идёт по такой ссылке: "
+               "её мог подложить другой пользователь.";
+    case Problem::TooManyFiles: return "у игры или у системы открыто слишком много файлов.";
     default: return {};
     }
 }
@@ -27,7 +52,7 @@ std::string sharedCause(const Failure &failure) {
 std::optional<Failure> Save(game::Form1State &state, FileStore &store, const std::string &path) {
     const std::string bytes = EncodeSaveFile({state.TextBox1, state.TextBox2, state.Text1, state.Text2});
     const auto failure = store.Replace(path, bytes);
-    if (!failure || failure->problem == Problem::NotConfirmed)
+    if (!failure || SavedAllTheSame(failure->problem))
         state.Label5.Show(game::caption::Saved);
     return failure;
 }
@@ -54,6 +79,10 @@ std::string SaveFailureMessage(const Failure &failure) {
     if (failure.problem == Problem::NotConfirmed)
         return "Игра сохранена, но система не подтвердила, что запись дошла до диска" + systemError(failure.error) +
                ". Если компьютер выключится без завершения работы, может вернуться прежнее сохранение.";
+    if (failure.problem == Problem::SavedInPlace)
+        return "Игра сохранена поверх прежнего файла «save.sav»: папка игры не позволяет создать в ней новый файл. "
+               "Такое сохранение не защищено от сбоя: если игру или компьютер прервать во время записи, "
+               "файл может оказаться испорчен.";
 
     std::string why = sharedCause(failure);
     if (why.empty()) {
@@ -63,6 +92,15 @@ std::string SaveFailureMessage(const Failure &failure) {
         case Problem::FileNoAccess: why = "файл «save.sav» защищён от записи."; break;
         case Problem::NoSpace: why = "на диске не хватает места."; break;
         case Problem::NotFound: why = "папка игры больше не существует."; break;
+        case Problem::ForeignFile:
+            why = "файл «save.sav» принадлежит другому пользователю (" + userName(failure.owner) +
+                  "), и изменить или заменить его может только владелец.";
+            break;
+        case Problem::OtherNames:
+            why = "у файла «save.sav» есть и другие имена (жёсткие ссылки), а папка игры не позволяет создать "
+                  "новый файл. Переписать его на месте значило бы изменить и файлы под теми именами.";
+            break;
+        case Problem::NoFreeName: why = "рядом с «save.sav» не нашлось свободного имени для нового файла."; break;
         default: why = "система сообщила об ошибке записи" + systemError(failure.error) + "."; break;
         }
     }

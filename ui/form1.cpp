@@ -312,9 +312,12 @@ void Form1::reset() {
 
 void Form1::save() {
     if (const auto failure = savegame::Save(state_, *store_)) {
-        const bool saved = failure->problem == savegame::Problem::NotConfirmed;
-        showFailure(saved ? QStringLiteral("Сохранение не подтверждено") : QStringLiteral("Игра не сохранена"),
-                    savegame::SaveFailureMessage(*failure));
+        QString title = QStringLiteral("Игра не сохранена");
+        if (failure->problem == savegame::Problem::NotConfirmed)
+            title = QStringLiteral("Сохранение не подтверждено");
+        else if (failure->problem == savegame::Problem::SavedInPlace)
+            title = QStringLiteral("Сохранение без защиты от сбоя");
+        showFailure(title, savegame::SaveFailureMessage(*failure));
     }
     showState();
 }

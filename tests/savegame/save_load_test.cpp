@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +76,12 @@ public:
         return at("rename") ? -1 : SystemCalls::rename(from, to);
     }
     int unlink(const char *path) override { return at("unlink") ? -1 : SystemCalls::unlink(path); }
+    int dup(int fd) override {
+        const int copy = SystemCalls::dup(fd);
+        if (copy >= 0)
+            held_.insert(copy);
+        return copy;
+    }
     int close(int fd) override {
         strayCloses_ += held_.erase(fd) == 0;
         if (at("close")) {
@@ -191,6 +199,13 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
     std::string read() const { return readFile(path_); }
+    // Makes every file but the save look an hour old, as what a killed save
+    // left is by the next save, most times.
+    void ageLeftovers() const {
+        for (const auto &entry : fs::directory_iterator(dir_))
+            if (entry.path() != path_)
+                fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         for (const auto &entry : fs::directory_iterator(dir_))
@@ -287,27 +302,37 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
         {{{"fchmod", 1, EIO}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
         {{{"pwrite", 1, ENOSPC}}, true, Problem::NoSpace, PreviousSave::Unchanged, "old"},
         {{{"pwrite", 1, EIO}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
-        {{{"ftruncate", 1, EIO}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
         {{{"fsync", 1, EIO}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
-        {{{"unlink", 1, EBUSY}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
-        {{{"link", 1, EEXIST}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
         {{{"close", 1, EIO}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
         {{{"rename", 1, EXDEV}}, true, Problem::SystemError, PreviousSave::Unchanged, "old"},
+        {{{"open", 1, EMFILE}}, true, Problem::TooManyFiles, PreviousSave::Unchanged, "old"},
+        {{{"open", 2, EMFILE}}, true, Problem::TooManyFiles, PreviousSave::Unchanged, "old"},
+        // A save's own file is never another's: the rename is refused only by
+        // the folder, and then there is nothing to rewrite in place.
+        {{{"rename", 1, EPERM}}, true, Problem::FolderNoAccess, PreviousSave::Unchanged, "old"},
+        // A name for the new file that is taken: another is drawn.
+        {{{"link", 1, EEXIST}}, true, std::nullopt, PreviousSave::None, "new"},
+        // A file system that keeps no modes and cuts no file (vfat through
+        // FUSE): the save goes on without them. A file just made is not cut.
+        {{{"fchmod", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
+        {{{"fchmod", 1, ENOSYS}}, true, std::nullopt, PreviousSave::None, "new"},
+        {{{"ftruncate", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
         // Without a previous save there is nothing to keep, and nothing is said of one.
         {{{"open", 1, ENOSPC}}, false, Problem::NoSpace, PreviousSave::None, nullptr},
         {{{"open", 1, EACCES}}, false, Problem::FolderNoAccess, PreviousSave::None, nullptr},
         {{{"open", 1, EROFS}}, false, Problem::ReadOnlyDisk, PreviousSave::None, nullptr},
         {{{"rename", 1, EIO}}, false, Problem::SystemError, PreviousSave::None, nullptr},
-        // A file system without unnamed files, or a system without /proc to
-        // name one through: the fixed temporary name serves.
+        // A file system without unnamed files, a system without /proc to
+        // name one through, or a file system without hard links: the new
+        // file is named from the start.
         {{{"open", 2, EOPNOTSUPP}}, true, std::nullopt, PreviousSave::None, "new"},
-        {{{"link", 1, ENOENT}, {"link", 2, ENOENT}}, true, std::nullopt, PreviousSave::None, "new"},
-        // A folder that takes no new file, or a sticky one where the save is
-        // another user's: the save is rewritten in place.
-        {{{"open", 2, EACCES}}, true, std::nullopt, PreviousSave::None, "new"},
-        {{{"open", 2, EOPNOTSUPP}, {"open", 3, EACCES}}, true, std::nullopt, PreviousSave::None, "new"},
-        {{{"unlink", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
-        {{{"rename", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
+        {{{"link", 1, ENOENT}}, true, std::nullopt, PreviousSave::None, "new"},
+        {{{"link", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
+        // A folder that takes no new file: the save is rewritten in place,
+        // and the player is told that it was.
+        {{{"open", 2, EACCES}}, true, Problem::SavedInPlace, PreviousSave::None, "new"},
+        {{{"open", 2, EOPNOTSUPP}, {"open", 3, EACCES}}, true, Problem::SavedInPlace, PreviousSave::None, "new"},
+        {{{"link", 1, EACCES}}, true, Problem::SavedInPlace, PreviousSave::None, "new"},
         {{{"open", 2, EACCES}, {"pwrite", 1, ENOSPC}}, true, Problem::NoSpace, PreviousSave::Unchanged, "old"},
         {{{"open", 2, EACCES}, {"ftruncate", 1, EIO}}, true, Problem::SystemError, PreviousSave::Damaged, nullptr},
         // The new save is in place, but its folder did not reach the disk,
@@ -335,7 +360,7 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
         const auto failure = Save(s, store, path_);
         EXPECT_EQ(failure ? std::optional(failure->problem) : std::nullopt, row.problem) << what;
         // The status line tells of a save that is in place, and only then.
-        const bool saved = !row.problem || row.problem == Problem::NotConfirmed;
+        const bool saved = !row.problem || SavedAllTheSame(*row.problem);
         EXPECT_EQ(s.Label5.Caption == "Игра сохранена", saved) << what;
         if (failure) {
             EXPECT_EQ(failure->previous, row.previous) << what;
@@ -530,7 +555,8 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         ok = ok && !Save(s, named, path_) && watched.modeBefore != 0 && (watched.modeBefore & ~0660) == 0;
         // Where the folder takes no new file, the old save is rewritten in place.
         PosixFileStore noNewFiles = failing({{"open", 2, EACCES}});
-        ok = ok && !Save(s, noNewFiles, path_);
+        const auto inPlace = Save(s, noNewFiles, path_);
+        ok = ok && inPlace && inPlace->problem == Problem::SavedInPlace;
         // A failed save still knows that there was an old one.
         PosixFileStore fullDisk = failing({{"pwrite", 1, ENOSPC}});
         const auto failure = Save(s, fullDisk, path_);
@@ -543,7 +569,7 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         ok = ok && Save(s, badDisk, path_);
         PosixFileStore unnamedOnly = failing({{"link", 1, EIO}}); // the unnamed file is the one in use
         ok = ok && Save(s, unnamedOnly, path_);
-        PosixFileStore noProc = failing({{"link", 1, ENOENT}, {"link", 2, ENOENT}});
+        PosixFileStore noProc = failing({{"link", 1, ENOENT}});
         ok = ok && !Save(s, noProc, path_);
         ::unlink(path_.c_str());
         ok = ok && !Save(s, named, path_); // the named new file on descriptor 0
@@ -594,6 +620,7 @@ TEST_F(SaveLoad, AKilledSaveLeavesNoLitterThatBuildsUp) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.kill.back().call;
             EXPECT_TRUE(read() == kLastSave || read() == kPlayedOnce);
             EXPECT_LE(files().size(), row.files == 1 ? before : row.files) << row.kill.back().call;
+            ageLeftovers();
         }
     }
     Form1State s = playedOnce();
@@ -717,11 +744,12 @@ TEST_F(SaveLoad, RefusesWhatAPlainOpenForWritingWouldRefuse) {
         if (!failure || failure->problem != Problem::FileNoAccess || !(loaded == s))
             return "unreadable save: " + describe(failure);
 
-        // A read-only folder with a writable save: rewritten in place.
+        // A read-only folder with a writable save: rewritten in place, and
+        // the player is told.
         ::chmod(save.c_str(), 0644);
         ::chmod(folder.c_str(), 0555);
         failure = Save(s, store, save);
-        if (failure || readFile(save) != kPlayedOnce || count() != 1)
+        if (!failure || failure->problem != Problem::SavedInPlace || readFile(save) != kPlayedOnce || count() != 1)
             return "read-only folder: " + describe(failure);
 
         // A folder the player may write but not list: saved, and nothing
@@ -816,6 +844,155 @@ TEST_F(SaveLoad, FollowsOnlyTheLinksTheKernelWouldFollow) {
     }
 }
 
+// A save keeps what a careful editor keeps of the old file: its POSIX ACL
+// (here one more user who may read and write it) and its user attributes.
+TEST_F(SaveLoad, KeepsTheAclAndUserAttributes) {
+    write(kLastSave);
+    ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, 12345},     {0x04, 4, 0xFFFFFFFF},
+                             {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    std::string acl(reinterpret_cast<const char *>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    const std::string comment = "the last good one";
+    if (::setxattr(path_.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(path_.c_str(), "user.comment", comment.data(), comment.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACL or user attributes";
+    const auto attribute = [&](const char *name) {
+        std::string value(256, '\0');
+        const ssize_t n = ::getxattr(path_.c_str(), name, value.data(), value.size());
+        value.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        return value;
+    };
+    const std::string aclBefore = attribute("system.posix_acl_access");
+    struct stat before {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+
+    Form1State s = playedOnce();
+    ASSERT_FALSE(Save(s, store_, path_));
+    EXPECT_EQ(read(), kPlayedOnce);
+    EXPECT_EQ(attribute("system.posix_acl_access"), aclBefore);
+    EXPECT_EQ(attribute("user.comment"), comment);
+    struct stat after {};
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino); // a new file
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+}
+
+// Two games saving into one folder at once, over and over: every save
+// succeeds and says so truly, and afterwards the folder holds one complete
+// save of either game and nothing else.
+TEST_F(SaveLoad, TwoGamesSaveIntoOneFolderAtOnce) {
+    constexpr int kSaves = 500;
+    const std::string games[] = {" 11\r\n 1\r\n0\r\n0\r\n", " 22\r\n 2\r\n0\r\n0\r\n"};
+    pid_t children[2];
+    for (int game = 0; game < 2; ++game) {
+        children[game] = ::fork();
+        if (children[game] == 0) {
+            PosixFileStore store;
+            Form1State s = playedOnce();
+            s.TextBox1 = game == 0 ? " 11" : " 22";
+            s.TextBox2 = game == 0 ? " 1" : " 2";
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                const auto failure = Save(s, store, path_);
+                failed += failure.has_value();
+                // What this game just saved, or what the other saved after it.
+                const std::string now = readFile(path_);
+                failed += now != games[0] && now != games[1];
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_TRUE(read() == games[0] || read() == games[1]);
+    EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+}
+
+// Hard links planted by another user: a save replaces the name save.sav and
+// never writes into the file that the link shares, and a file that another
+// user left under a name like a new file's stands in nobody's way.
+TEST_F(SaveLoad, NeverWritesThroughAHardLink) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two users";
+    const fs::path home = playerFolder("home");
+    const std::string diary = (home / "diary.txt").string();
+    write("my own words", diary);
+    ASSERT_EQ(::chown(diary.c_str(), kPlayer, kPlayer), 0);
+
+    // In a sticky folder that everyone may write to, such as /tmp.
+    const fs::path shared = dir_ / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path planted = shared / "save.sav";
+    ASSERT_EQ(::link(diary.c_str(), planted.c_str()), 0);
+    for (const char *name : {"save.sav.tmp", "save.sav.AAAAAA.tmp"}) {
+        write("theirs", (shared / name).string());
+        ASSERT_EQ(::chown((shared / name).c_str(), kOtherUser, kOtherUser), 0);
+    }
+    std::string problem = runAs(kPlayer, [&]() -> std::string {
+        PosixFileStore store;
+        Form1State s = playedOnce();
+        const auto failure = Save(s, store, planted.string());
+        return failure ? describe(failure) : std::string();
+    });
+    if (problem == kNoSecondUser)
+        GTEST_SKIP() << problem;
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(readFile(diary), "my own words");
+    EXPECT_EQ(readFile(planted.string()), kPlayedOnce);
+    EXPECT_EQ(readFile((shared / "save.sav.tmp").string()), "theirs");
+    EXPECT_EQ(readFile((shared / "save.sav.AAAAAA.tmp").string()), "theirs");
+
+    // In the player's folder that takes no new file, the one place where a
+    // save is rewritten in place: not into a file with other names.
+    const fs::path closed = playerFolder("closed");
+    const fs::path linked = closed / "save.sav";
+    ASSERT_EQ(::link(diary.c_str(), linked.c_str()), 0);
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    problem = runAs(kPlayer, [&]() -> std::string {
+        PosixFileStore store;
+        Form1State s = playedOnce();
+        const auto failure = Save(s, store, linked.string());
+        if (!failure || failure->problem != Problem::OtherNames || failure->previous != PreviousSave::Unchanged)
+            return describe(failure);
+        if (SaveFailureMessage(*failure).find("жёсткие ссылки") == std::string::npos)
+            return SaveFailureMessage(*failure);
+        return {};
+    });
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(readFile(diary), "my own words");
+
+    // Another user's save, kept from the player, in the player's folder:
+    // the message says whose it is.
+    const fs::path mine = playerFolder("mine");
+    const std::string theirs = (mine / "save.sav").string();
+    write(kLastSave, theirs);
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0600), 0);
+    problem = runAs(kPlayer, [&]() -> std::string {
+        PosixFileStore store;
+        Form1State s = playedOnce();
+        const auto failure = Save(s, store, theirs);
+        if (!failure || failure->problem != Problem::ForeignFile || failure->owner != kOtherUser)
+            return describe(failure);
+        if (SaveFailureMessage(*failure).find("другому пользователю") == std::string::npos)
+            return SaveFailureMessage(*failure);
+        return {};
+    });
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(readFile(theirs), kLastSave);
+}
+
 TEST(SaveFailureMessages, NameTheRealCause) {
     const struct {
         Failure failure;
@@ -828,7 +1005,14 @@ TEST(SaveFailureMessages, NameTheRealCause) {
         {{Problem::LinkLoop, ELOOP, PreviousSave::None}, "по кругу", "особый файл"},
         {{Problem::NoSpace, ENOSPC, PreviousSave::Damaged}, "может быть испорчен", "не изменилось"},
         {{Problem::NotConfirmed, EIO, PreviousSave::Unchanged}, "Игра сохранена, но", "не сохранена"},
-        {{Problem::SystemError, EIO, PreviousSave::Unchanged}, "код ошибки системы 5", "папк"},
+        {{Problem::SystemError, EIO, PreviousSave::Unchanged}, "ошибка ввода-вывода", "код ошибки"},
+        {{Problem::SystemError, ENOTTY, PreviousSave::Unchanged}, "код ошибки системы 25", "папк"},
+        {{Problem::SystemError, EXDEV, PreviousSave::Unchanged}, "подключён к системе отдельно", "код ошибки"},
+        {{Problem::TooManyFiles, EMFILE, PreviousSave::Unchanged}, "слишком много файлов", "код ошибки"},
+        {{Problem::SavedInPlace, 0, PreviousSave::None}, "не защищено от сбоя", "не сохранена"},
+        {{Problem::OtherNames, 0, PreviousSave::Unchanged}, "жёсткие ссылки", "код ошибки"},
+        {{Problem::ForeignFile, EACCES, PreviousSave::Unchanged, 0}, "другому пользователю (root)", "защищён"},
+        {{Problem::LinkSwapped, ELOOP, PreviousSave::Unchanged}, "появилась ссылка", "по кругу"},
         {{Problem::SystemError, 0, PreviousSave::Unchanged}, "ошибке записи.", "код ошибки"},
     };
     for (const auto &row : rows) {

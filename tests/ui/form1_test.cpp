@@ -482,6 +482,18 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         f.store->writesUnconfirmed = false;
 
+        // So is a save written over the old file, which is not proof against a crash.
+        f.store->writesOverOld = true;
+        f.action("MSave")->trigger();
+        QCOMPARE(f.status()->text(), QStringLiteral("Игра сохранена"));
+        box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Сохранение без защиты от сбоя"));
+        QVERIFY(box->text().contains(QStringLiteral("не защищено от сбоя")));
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.store->writesOverOld = false;
+
         f.store->files["save.sav"] = "1\r\n2\r\n";
         f.action("MLoad")->trigger();
         QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));

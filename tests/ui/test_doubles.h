@@ -50,6 +50,8 @@ public:
         files[path] = std::string(bytes);
         if (writesUnconfirmed) // in place, but the disk did not say so
             return savegame::Failure{savegame::Problem::NotConfirmed, EIO, savegame::PreviousSave::Unchanged};
+        if (writesOverOld) // in place, written over the old file
+            return savegame::Failure{savegame::Problem::SavedInPlace, 0, savegame::PreviousSave::None};
         return std::nullopt;
     }
     savegame::ReadResult ReadHead(const std::string &path, std::size_t maxBytes) override {
@@ -67,6 +69,7 @@ public:
     std::map<std::string, std::string> files;
     bool failWrites = false;
     bool writesUnconfirmed = false;
+    bool writesOverOld = false;
 };
 
 } // namespace fartolet::testing
