@@ -17,6 +17,7 @@ game=$(realpath "$build/app/fartolet")
 floor=$(realpath "$build/bench/startup_floor")
 watch=$(realpath "$build/bench/startup_watch")
 . "$(dirname "$0")/own_xvfb.sh"
+. "$(dirname "$0")/report.sh"
 
 # A point of the green client area, below the menu bar and beside the title.
 measure() { (cd "$work" && timeout 30 "$watch" 5 40 "$1" 2>/dev/null) || echo "- - -"; }
@@ -30,18 +31,6 @@ while [ "$i" -lt "$rounds" ]; do
     i=$((i + 1))
 done
 
-# min median max of a column
-stats() { cut -d' ' -f"$2" "$1" | grep -v -- '-' | sort -n | awk '{a[NR]=$1} END {
-    if (NR == 0) { print "- - -"; exit }
-    m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
-    print a[1], m, a[NR] }'; }
-line() {
-    g=$(stats "$work/game" "$2")
-    f=$(stats "$work/floor" "$2")
-    echo "$g $f" | awk -v what="$1" -v unit="$3" '{
-        printf "%-26s game %s / %s / %s %s   floor %s / %s / %s %s   ratio %.2f\n",
-               what, $1, $2, $3, unit, $4, $5, $6, unit, ($5 > 0 ? $2 / $5 : 0) }'
-}
 echo "$rounds rounds each, minimum / median / maximum:"
 line "exec to first map" 1 ms
 line "exec to first green paint" 2 ms

@@ -1,0 +1,51 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Start-up of the game against the floor under Wayland, on a headless weston
+# of its own. The two take turns, ROUNDS times each. For each, commit_watch
+# times from exec to the first commit of a surface with a buffer, from the
+# program's own protocol log, and reads the peak resident memory. Prints
+# minimum, median and maximum, and the ratios of the medians.
+#   bench/startup_wayland.sh [BUILD_DIR] [ROUNDS]    (build/default, 25)
+# Needs weston and qt6-wayland. Every wait is bounded.
+set -eu
+build=${1:-build/default}
+rounds=${2:-25}
+game=$(realpath "$build/app/fartolet")
+floor=$(realpath "$build/bench/startup_floor")
+watch=$(realpath "$build/bench/commit_watch")
+. "$(dirname "$0")/report.sh"
+
+work=$(mktemp -d)
+weston=""
+trap '[ -z "$weston" ] || kill "$weston" 2>/dev/null || true; rm -rf "$work"' EXIT
+XDG_RUNTIME_DIR=$work/runtime
+WAYLAND_DISPLAY=bench
+QT_QPA_PLATFORM=wayland
+export XDG_RUNTIME_DIR WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset DISPLAY
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston --backend=headless-backend.so --socket=bench --width=1024 --height=768 --idle-time=0 \
+    >"$work/weston.log" 2>&1 &
+weston=$!
+i=0
+while [ ! -S "$XDG_RUNTIME_DIR/bench" ]; do
+    i=$((i + 1))
+    [ "$i" -lt 100 ] || { echo "$0: weston did not start" >&2; exit 1; }
+    sleep 0.1
+done
+
+measure() { (cd "$work" && timeout 30 "$watch" "$1" 2>/dev/null) || echo "- -"; }
+
+: >"$work/game"
+: >"$work/floor"
+i=0
+while [ "$i" -lt "$rounds" ]; do
+    measure "$game" >>"$work/game"
+    measure "$floor" >>"$work/floor"
+    i=$((i + 1))
+done
+
+echo "$rounds rounds each on weston, minimum / median / maximum:"
+line "exec to first commit" 1 ms
+line "peak resident memory" 2 KiB
