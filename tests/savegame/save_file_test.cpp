@@ -65,6 +65,8 @@ TEST(ParseSaveFile, ReadsFourFields) {
         {"\"q\" junk,2\r\n3\r\n4\r\n", {"q", "2", "3", "4"}},
         {"  \"a,b\"  \r\n\"x\"\r2\r\n\"\"\n4", {"a,b", "x", "2", ""}},
         {"\"two\r\nlines\"\r\n2\r\n3\r\n4\r\n", {"two\r\nlines", "2", "3", "4"}},
+        // Lines that end in lone CRs, the last one at the very end of the file.
+        {"1\r2\r3\r4\r", {"1", "2", "3", "4"}},
         {"123456789012345678901234567890\r\n-000\r\n1 2\r\n+\r\n",
          {"123456789012345678901234567890", "0", "1 2", "+"}},
         {" 1E+15\r\n-.5\r\n&H1F\r\n 1.5\r\n", {"1E+15", "-.5", "&H1F", "1.5"}},
