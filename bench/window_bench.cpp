@@ -11,6 +11,8 @@
 #include "ui/form1.h"
 
 #include <QAbstractEventDispatcher>
+#include "process_cpu.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -19,25 +21,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-double cpuSeconds() {
-    std::ifstream in("/proc/self/stat");
-    const std::string stat{std::istreambuf_iterator<char>(in), {}};
-    // Fields 14 and 15, counted after the command name in parentheses.
-    std::size_t at = stat.rfind(')') + 2;
-    for (int field = 3; field < 14; ++field)
-        at = stat.find(' ', at) + 1;
-    const long user = std::stol(stat.substr(at));
-    const long system = std::stol(stat.substr(stat.find(' ', at) + 1));
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 void report(const char *what, std::vector<double> values) {
     if (values.empty())
@@ -95,11 +83,11 @@ int main(int argc, char **argv) {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &watch,
                      [&watch] { watch.atRest(); });
 
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = ProcessCpuSeconds();
     window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     QApplication::exec();
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
 
     std::printf("%d s of spinning on %s, %zu ticks\n", seconds, qPrintable(QGuiApplication::platformName()),
                 watch.periods.size() + 1);
