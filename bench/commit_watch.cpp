@@ -42,6 +42,8 @@ long peakKiB(pid_t pid) {
 }
 
 // "[1234567.890]  -> wl_surface@23.commit()": the stamp, in microseconds.
+// libwayland 1.22 and later write "wl_surface#23" and may put the queue's
+// name between the stamp and the arrow.
 bool stampOf(const std::string &line, std::uint32_t &stamp) {
     unsigned ms = 0, us = 0;
     if (std::sscanf(line.c_str(), "[%u.%u]", &ms, &us) != 2)
@@ -52,7 +54,9 @@ bool stampOf(const std::string &line, std::uint32_t &stamp) {
 
 // The object a request is sent to, "wl_surface@23", or empty.
 std::string surfaceOf(const std::string &line, const char *request) {
-    const auto arrow = line.find("-> wl_surface@");
+    auto arrow = line.find("-> wl_surface@");
+    if (arrow == std::string::npos)
+        arrow = line.find("-> wl_surface#");
     if (arrow == std::string::npos)
         return {};
     const auto dot = line.find('.', arrow);
@@ -101,7 +105,7 @@ int main(int argc, char **argv) {
         while (commitMs < 0 && (end = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            std::string surface = surfaceOf(line, "attach(wl_buffer@");
+            std::string surface = surfaceOf(line, "attach(wl_buffer");
             if (!surface.empty()) {
                 attached.insert(surface);
                 continue;
