@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -626,6 +628,45 @@ TEST_F(SaveLoad, AKilledSaveLeavesNoLitterThatBuildsUp) {
     Form1State s = playedOnce();
     ASSERT_FALSE(Save(s, store_, path_));
     EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+}
+
+// The clean-up takes only what a killed save of this file left: the
+// player's own file under a name of exactly that form, unlocked and old.
+TEST_F(SaveLoad, ClearsOnlyWhatAKilledSaveLeft) {
+    write(kLastSave);
+    const std::vector<std::string> kept = {
+        "save.sav.ABCDE.tmp",  "save.sav.ABCDEFG.tmp", "save.sav.ABCDEF.tmq", "save.sav.ABC-EF.tmp",
+        "save.sav-ABCDEF.tmp", "other.sav.ABCDEF.tmp", "save.sav.ABCDEF",     "save.sav.young1.tmp",
+        "save.sav.locked.tmp", "save.sav.linked.tmp",  "linked.txt",          "save.sav.theirs.tmp",
+    };
+    for (const std::string &name : kept)
+        write("kept", (dir_ / name).string());
+    if (::geteuid() == 0) // another user's, where the tests can make one
+        ASSERT_EQ(::chown((dir_ / "save.sav.theirs.tmp").c_str(), kOtherUser, kOtherUser), 0);
+    write("left by a killed save", (dir_ / "save.sav.ABCDEF.tmp").string());
+    ASSERT_EQ(::unlink((dir_ / "save.sav.linked.tmp").c_str()), 0);
+    ASSERT_EQ(::link((dir_ / "linked.txt").c_str(), (dir_ / "save.sav.linked.tmp").c_str()), 0);
+    ageLeftovers();
+    fs::last_write_time(dir_ / "save.sav.young1.tmp", fs::file_time_type::clock::now());
+    const int holder = ::open((dir_ / "save.sav.locked.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0); // a save still on its way, in another program
+
+    Form1State s = playedOnce();
+    const pid_t child = ::fork(); // flock's locks belong to the open file, which the child does not hold
+    if (child == 0) {
+        ::close(holder);
+        PosixFileStore store;
+        ::_exit(Save(s, store, path_) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> expected = kept;
+    expected.push_back("save.sav");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
 }
 
 TEST_F(SaveLoad, KeepsTheFileModeAndSavesThroughALink) {
