@@ -61,10 +61,11 @@ struct Form1State {
 
     StatusLine Label5{std::string(caption::Title), true};
 
-    // The window is never shown before start-up has put grapes on the reels.
-    Symbol Image1 = Symbol::Grapes;
-    Symbol Image2 = Symbol::Grapes;
-    Symbol Image3 = Symbol::Grapes;
+    // The symbols on the reels; StartUp puts the first ones on, before the
+    // window is ever shown.
+    Symbol Image1{};
+    Symbol Image2{};
+    Symbol Image3{};
 
     friend bool operator==(const Form1State &, const Form1State &) = default;
 };

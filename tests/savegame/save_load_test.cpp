@@ -641,8 +641,9 @@ TEST_F(SaveLoad, ClearsOnlyWhatAKilledSaveLeft) {
     };
     for (const std::string &name : kept)
         write("kept", (dir_ / name).string());
-    if (::geteuid() == 0) // another user's, where the tests can make one
+    if (::geteuid() == 0) { // another user's, where the tests can make one
         ASSERT_EQ(::chown((dir_ / "save.sav.theirs.tmp").c_str(), kOtherUser, kOtherUser), 0);
+    }
     write("left by a killed save", (dir_ / "save.sav.ABCDEF.tmp").string());
     ASSERT_EQ(::unlink((dir_ / "save.sav.linked.tmp").c_str()), 0);
     ASSERT_EQ(::link((dir_ / "linked.txt").c_str(), (dir_ / "save.sav.linked.tmp").c_str()), 0);
