@@ -8,6 +8,8 @@
 //   commit_watch COMMAND...
 // Prints "COMMIT_MS PEAK_KIB": milliseconds from exec to that commit, and
 // the peak resident memory of the program half a second after it.
+#include "process_figures.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <poll.h>
 #include <set>
 #include <string>
@@ -32,14 +33,6 @@ std::uint32_t wallMicroseconds() {
     return static_cast<std::uint32_t>(now.tv_sec * 1000000LL + now.tv_nsec / 1000);
 }
 
-long peakKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 // "[1234567.890]  -> wl_surface@23.commit()": the stamp, in microseconds.
 // libwayland 1.22 and later write "wl_surface#23" and may put the queue's
@@ -127,7 +120,7 @@ int main(int argc, char **argv) {
     long peak = -1;
     if (commitMs >= 0) {
         ::usleep(500'000);
-        peak = peakKiB(pid);
+        peak = PeakResidentKiB(pid);
     }
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);

@@ -1,9 +1,21 @@
 # SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the start-up benchmarks: the figures of the game against the
-# floor, from two files of one line a round, a column a figure ("-" where a
-# round gave none).
+# Sourced by the start-up benchmarks: the game and the floor measured in
+# turns, and their figures, from two files of one line a round, a column a
+# figure ("-" where a round gave none).
+#   rounds_of N              runs "measure PROGRAM" N times for $game and $floor
 #   line WHAT COLUMN UNIT    (reads $work/game and $work/floor)
+
+rounds_of() {
+    : >"$work/game"
+    : >"$work/floor"
+    i=0
+    while [ "$i" -lt "$1" ]; do
+        measure "$game" >>"$work/game"
+        measure "$floor" >>"$work/floor"
+        i=$((i + 1))
+    done
+}
 
 # min median max of a column
 stats() { cut -d' ' -f"$2" "$1" | grep -v -- '-' | sort -n | awk '{a[NR]=$1} END {

@@ -22,14 +22,7 @@ watch=$(realpath "$build/bench/startup_watch")
 # A point of the green client area, below the menu bar and beside the title.
 measure() { (cd "$work" && timeout 30 "$watch" 5 40 "$1" 2>/dev/null) || echo "- - -"; }
 
-: >"$work/game"
-: >"$work/floor"
-i=0
-while [ "$i" -lt "$rounds" ]; do
-    measure "$game" >>"$work/game"
-    measure "$floor" >>"$work/floor"
-    i=$((i + 1))
-done
+rounds_of "$rounds"
 
 echo "$rounds rounds each, minimum / median / maximum:"
 line "exec to first map" 1 ms

@@ -7,6 +7,8 @@
 //   startup_watch X Y COMMAND...
 // Prints "MAP_MS PAINT_MS PEAK_KIB": milliseconds from exec, and the peak
 // resident memory of the program half a second after its first paint.
+#include "process_figures.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -14,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,14 +28,6 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long peakKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 bool isGreen(xcb_connection_t *x, xcb_window_t window, int px, int py) {
     auto *reply = xcb_get_image_reply(
@@ -104,7 +97,7 @@ int main(int argc, char **argv) {
         std::free(event);
     }
     usleep(500'000);
-    const long peak = peakKiB(child);
+    const long peak = PeakResidentKiB(child);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     xcb_disconnect(x);

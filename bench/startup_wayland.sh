@@ -20,14 +20,7 @@ watch=$(realpath "$build/bench/commit_watch")
 
 measure() { (cd "$work" && timeout 30 "$watch" "$1" 2>/dev/null) || echo "- -"; }
 
-: >"$work/game"
-: >"$work/floor"
-i=0
-while [ "$i" -lt "$rounds" ]; do
-    measure "$game" >>"$work/game"
-    measure "$floor" >>"$work/floor"
-    i=$((i + 1))
-done
+rounds_of "$rounds"
 
 echo "$rounds rounds each on weston, minimum / median / maximum:"
 line "exec to first commit" 1 ms

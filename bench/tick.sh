@@ -15,11 +15,7 @@ seconds=${3:-60}
 rounds=${4:-6}
 bench=$(realpath "$build/bench/window_bench")
 floor=$(realpath "$build/bench/tick_floor")
-case $platform in
-x11) . "$(dirname "$0")/own_xvfb.sh"; export QT_QPA_PLATFORM=xcb ;;
-wayland) . "$(dirname "$0")/own_weston.sh" ;;
-*) echo "$0: x11 or wayland" >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/own_display.sh"
 core=$(($(nproc) - 1))
 cpu_of() { awk '/CPU of the process/ {print $(NF - 3)}' "$1"; }
 

@@ -11,7 +11,7 @@
 #include "ui/form1.h"
 
 #include <QAbstractEventDispatcher>
-#include "process_cpu.h"
+#include "process_figures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
