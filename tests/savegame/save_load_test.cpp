@@ -635,7 +635,8 @@ TEST_F(SaveLoad, AKilledSaveLeavesNoLitterThatBuildsUp) {
 TEST_F(SaveLoad, ClearsOnlyWhatAKilledSaveLeft) {
     write(kLastSave);
     const std::vector<std::string> kept = {
-        "save.sav.ABCDE.tmp",  "save.sav.ABCDEFG.tmp", "save.sav.ABCDEF.tmq", "save.sav.ABC-EF.tmp",
+        "save.sav.ABCDE.tmp",  "save.sav.ABCDEFG.tmp", "save.sav.ABCDEF.tmq", "save.sav.-BCDEF.tmp",
+        "save.sav.ABCDE-.tmp",
         "save.sav-ABCDEF.tmp", "other.sav.ABCDEF.tmp", "save.sav.ABCDEF",     "save.sav.young1.tmp",
         "save.sav.locked.tmp", "save.sav.linked.tmp",  "linked.txt",          "save.sav.theirs.tmp",
     };
