@@ -94,6 +94,47 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private slots:
+    // Settled before Qt starts, as Qt itself will choose: QT_QPA_PLATFORM
+    // first, else Wayland wherever a compositor is announced.
+    void headsForWaylandAsQtChooses_data() {
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<bool>("wayland");
+        QTest::newRow("asked for xcb, with a compositor") << QByteArray("xcb") << QByteArray("wayland-0")
+                                                          << QByteArray("wayland") << false;
+        QTest::newRow("asked for wayland-egl") << QByteArray("wayland-egl") << QByteArray() << QByteArray() << true;
+        QTest::newRow("a compositor announced") << QByteArray() << QByteArray("wayland-0") << QByteArray() << true;
+        QTest::newRow("a Wayland session") << QByteArray() << QByteArray() << QByteArray("wayland") << true;
+        QTest::newRow("an X11 session") << QByteArray() << QByteArray() << QByteArray("x11") << false;
+    }
+    void headsForWaylandAsQtChooses() {
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, session);
+        QFETCH(bool, wayland);
+        const char *names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+        const QByteArray values[] = {platform, display, session};
+        QByteArray saved[3];
+        bool had[3];
+        for (int i = 0; i < 3; ++i) {
+            had[i] = qEnvironmentVariableIsSet(names[i]);
+            saved[i] = qgetenv(names[i]);
+            if (values[i].isEmpty())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], values[i]);
+        }
+        const bool headed = fartolet::ui::HeadedForWayland();
+        for (int i = 0; i < 3; ++i) {
+            if (had[i])
+                qputenv(names[i], saved[i]);
+            else
+                qunsetenv(names[i]);
+        }
+        QCOMPARE(headed, wayland);
+    }
+
     void initTestCase() {
         fartolet::ui::InstallRussianTranslations(*qobject_cast<QApplication *>(QCoreApplication::instance()));
         fartolet::ui::InstallAccessibility();
