@@ -66,7 +66,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 // client area paints them, on whole pixels of the screen and all of one
 // width, so that at 125 % or 150 % the four edges stay as thick as each
 // other instead of coming out one or two pixels wide as their places round.
-// At the design scale this paints exactly the 1 px lines of the design.
+// At a scale of 1 each edge is exactly one pixel wide.
 class ClientArea final : public QWidget {
 public:
     explicit ClientArea(QWidget *parent) : QWidget(parent) {}
@@ -218,8 +218,8 @@ void Form1::createControls() {
         pictures_[static_cast<std::size_t>(symbol)] = holder;
     }
 
-    // The focus follows the order in which the controls were made, which is
-    // the design's but for Stop, made beside Spin: it comes last.
+    // Tab moves through the controls in the order they were made, except
+    // Stop, made beside Spin: it comes last in the focus chain.
     setTabOrder(Text2, Command9);
 }
 
@@ -363,6 +363,24 @@ void Form1::showReel(QLabel *reel, game::Symbol symbol) {
         reel->setAccessibleName(name);
 }
 
+// Space keeps playing: the focus goes to the button the player needs next
+// (Stop after Spin, Spin after Stop) before the focused button is disabled,
+// and to Spin when Reset gives it back after a finished game, which left the
+// focus on a counter box. A focus that the player put on a counter box
+// stays there while the buttons take turns.
+void Form1::handOffFocus() {
+    QPushButton *const next = state_.Command9 ? Command9 : state_.Command1 ? Command1 : nullptr;
+    if (!next || next->isEnabled())
+        return;
+    const QWidget *focused = focusWidget();
+    const bool buttonGoesOff = (focused == Command1 && !state_.Command1) || (focused == Command9 && !state_.Command9);
+    const bool noButtonWasOn = !Command1->isEnabled() && !Command9->isEnabled();
+    if (buttonGoesOff || noButtonWasOn) {
+        next->setEnabled(true);
+        next->setFocus();
+    }
+}
+
 void Form1::showState() {
     const auto showCounter = [](QLineEdit *box, const std::string &value) {
         const QString shown = QString::fromStdString(value);
@@ -376,21 +394,15 @@ void Form1::showState() {
     showCounter(Text1, state_.Text1);
     showCounter(Text2, state_.Text2);
 
-    // After a finished game the focus has fallen to a counter box; when Reset
-    // gives Spin back, so does the focus, for a player at the keyboard.
-    const bool spinComesBack = !Command1->isEnabled() && state_.Command1;
-    // Before a focused button is disabled the focus moves to the button the
-    // player needs next, so Space keeps playing: Stop after Spin, Spin after Stop.
-    Command1->setEnabled(Command1->isEnabled() || state_.Command1);
-    Command9->setEnabled(Command9->isEnabled() || state_.Command9);
-    if (!state_.Command1 && Command1->hasFocus() && state_.Command9)
-        Command9->setFocus();
-    if (!state_.Command9 && Command9->hasFocus() && state_.Command1)
-        Command1->setFocus();
+    handOffFocus();
+    // Off before on: a button that goes off while it has the focus would
+    // otherwise pass it along the focus chain to the one coming on.
+    if (!state_.Command1)
+        Command1->setEnabled(false);
+    if (!state_.Command9)
+        Command9->setEnabled(false);
     Command1->setEnabled(state_.Command1);
     Command9->setEnabled(state_.Command9);
-    if (spinComesBack && !qobject_cast<QPushButton *>(focusWidget()))
-        Command1->setFocus();
     MReset->setEnabled(state_.MReset);
     MSave->setEnabled(state_.MSave);
 

@@ -71,6 +71,7 @@ private:
     void showAbout();
 
     void showState();
+    void handOffFocus();
     void showReel(QLabel *reel, game::Symbol symbol);
     void showFailure(const QString &title, const std::string &message);
 

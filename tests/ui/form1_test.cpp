@@ -34,7 +34,7 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 
-// Every control of the client area, where the design puts it.
+// Every control of the client area, and its place in it.
 const struct Place {
     const char *name;
     QRect rect;
@@ -141,12 +141,12 @@ private slots:
         fartolet::ui::InstallStyle();
     }
 
-    void startsAsDesigned() {
+    void startsWithItsTitleAndName() {
         Fixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QCOMPARE(f.window.windowTitle(), QStringLiteral("ФАРТОЛЁТ 1.0"));
-        QCOMPARE(f.window.objectName(), QStringLiteral("Form1")); // the design's name, for tools that look
+        QCOMPARE(f.window.objectName(), QStringLiteral("Form1")); // the name that tools look for
         QCOMPARE(f.status()->text(), QStringLiteral("ФАРТОЛЁТ"));
         QVERIFY(f.status()->isVisible());
         QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(f.window.findChild<QWidget *>(name)->geometry(), geometry);
     }
 
-    // And nothing else: no control the design does not have.
+    // And nothing else: no control beyond those.
     void hasNoOtherControls() {
         Fixture f;
         QStringList names;
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QCOMPARE(f.window.centralWidget()->size(), QSize(312, 308));
         // Where a window manager lets a program place itself, the client
-        // area below the menu bar stands at its design place on the screen.
+        // area below the menu bar stands at (225, 133) on the screen.
         QCOMPARE(f.window.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(225, 133));
         QCOMPARE(f.window.size(), QSize(312, 308 + f.window.menuBar()->height()));
         QCOMPARE(f.window.minimumSize(), f.window.maximumSize());
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.spin());
     }
 
-    void focusFollowsTheDesignOrder() {
+    void tabPutsStopLast() {
         Fixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));

@@ -55,14 +55,14 @@ private slots:
     void init() { QApplication::setQuitOnLastWindowClosed(true); }
     void cleanup() { flushDeletes(); }
 
-    void showsItsDesign() {
+    void showsItsTitleSizeAndPlace() {
         Form2 about;
         about.show();
         QVERIFY(QTest::qWaitForWindowActive(&about));
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
         QCOMPARE(about.objectName(), QStringLiteral("Form2"));
         QCOMPARE(about.size(), QSize(369, 218));
-        QCOMPARE(about.mapToGlobal(QPoint(0, 0)), QPoint(203, 192)); // its design place
+        QCOMPARE(about.mapToGlobal(QPoint(0, 0)), QPoint(203, 192));
         QCOMPARE(about.minimumSize(), about.maximumSize());
         const Qt::WindowFlags flags = about.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
