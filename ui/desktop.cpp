@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QTranslator>
@@ -117,9 +118,31 @@ void InstallRussianTranslations(QApplication &app) {
 
 namespace {
 
-QAccessibleInterface *dialogRole(const QString &className, QObject *object) {
-    if (className == QLatin1String("fartolet::ui::Form2") && object->isWidgetType())
+constexpr char kMessageProperty[] = "fartoletMessageLabel";
+
+// Before Qt 6.8 a program cannot ask a screen reader to say something, but
+// screen readers present a notification whenever it becomes showing (Orca
+// with its role and its text). There a message label is a notification.
+constexpr bool kAnnouncements = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
+class NotificationLabel final : public QAccessibleWidget {
+public:
+    explicit NotificationLabel(QLabel *label) : QAccessibleWidget(label, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return static_cast<const QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *roles(const QString &className, QObject *object) {
+    if (!object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("fartolet::ui::Form2"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
+    if (!kAnnouncements && className == QLatin1String("QLabel") && object->property(kMessageProperty).toBool())
+        return new NotificationLabel(static_cast<QLabel *>(object));
     return nullptr;
 }
 
@@ -139,7 +162,24 @@ public:
 
 } // namespace
 
-void InstallAccessibility() { QAccessible::installFactory(dialogRole); }
+void InstallAccessibility() { QAccessible::installFactory(roles); }
+
+void MakeMessageLabel(QLabel *label) { label->setProperty(kMessageProperty, true); }
+
+void Announce(QLabel *label, bool cameIntoView) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    Q_UNUSED(cameIntoView);
+    QAccessibleAnnouncementEvent announcement(label, label->text());
+    QAccessible::updateAccessibility(&announcement);
+#else
+    // A notification that came into view has said so as it was shown; one
+    // that was in view already says so anew, and stays as it is.
+    if (!cameIntoView) {
+        QAccessibleEvent shown(label, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+#endif
+}
 
 void InstallStyle() { QApplication::setStyle(new NoFileIconsStyle); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 class QApplication;
+class QLabel;
 class QWidget;
 
 namespace fartolet::ui {
@@ -32,8 +33,18 @@ void BringToFront(QWidget *window);
 // translations are not installed, Qt's English texts stay.
 void InstallRussianTranslations(QApplication &app);
 
-// Tells screen readers that the About window is a dialog.
+// Tells screen readers that the About window is a dialog, and which labels
+// bring messages.
 void InstallAccessibility();
+
+// Makes the label one whose messages screen readers present as they
+// appear, wherever the keyboard focus is (see Announce).
+void MakeMessageLabel(QLabel *label);
+
+// Has screen readers present the message that a message label shows now,
+// without the keyboard focus moving: call once its text is set and it is
+// shown. cameIntoView: the label was hidden until now.
+void Announce(QLabel *label, bool cameIntoView);
 
 // The platform's own style, less the one picture that Qt would read from a
 // file while the window is made: see desktop.cpp. Call before any window.

@@ -22,6 +22,8 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -176,6 +178,7 @@ void Form1::createControls() {
     QPalette white = Label5->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     Label5->setPalette(white);
+    MakeMessageLabel(Label5);
 
     const auto reel = [&](const char *name, int left, const QString &which) {
         auto *image = new QLabel(client);
@@ -306,12 +309,25 @@ void Form1::runTick(const std::function<void()> &step) {
 }
 
 void Form1::reset() {
-    game::Reset(state_);
-    showState();
+    showState(showsMessage([this] { game::Reset(state_); }) ? Tell::Anew : Tell::Changes);
+}
+
+// Runs a command and tells whether it showed a message on the status line:
+// the line is hidden while it runs, and a command that shows a message
+// shows the line. A line that the command left alone is as it was.
+bool Form1::showsMessage(const std::function<void()> &command) {
+    const bool visible = std::exchange(state_.Label5.Visible, false);
+    command();
+    if (state_.Label5.Visible)
+        return true;
+    state_.Label5.Visible = visible;
+    return false;
 }
 
 void Form1::save() {
-    if (const auto failure = savegame::Save(state_, *store_)) {
+    std::optional<savegame::Failure> failure;
+    const bool shown = showsMessage([&] { failure = savegame::Save(state_, *store_); });
+    if (failure) {
         QString title = QStringLiteral("Игра не сохранена");
         if (failure->problem == savegame::Problem::NotConfirmed)
             title = QStringLiteral("Сохранение не подтверждено");
@@ -319,13 +335,15 @@ void Form1::save() {
             title = QStringLiteral("Сохранение без защиты от сбоя");
         showFailure(title, savegame::SaveFailureMessage(*failure));
     }
-    showState();
+    showState(shown ? Tell::Anew : Tell::Changes);
 }
 
 void Form1::load() {
-    if (const auto failure = savegame::Load(state_, *store_))
+    std::optional<savegame::Failure> failure;
+    const bool shown = showsMessage([&] { failure = savegame::Load(state_, *store_); });
+    if (failure)
         showFailure(QStringLiteral("Игра не загружена"), savegame::LoadFailureMessage(*failure));
-    showState();
+    showState(shown ? Tell::Anew : Tell::Changes);
 }
 
 void Form1::exitProgram() {
@@ -381,7 +399,7 @@ void Form1::handOffFocus() {
     }
 }
 
-void Form1::showState() {
+void Form1::showState(Tell tell) {
     const auto showCounter = [](QLineEdit *box, const std::string &value) {
         const QString shown = QString::fromStdString(value);
         if (box->text() != shown) {
@@ -406,8 +424,13 @@ void Form1::showState() {
     MReset->setEnabled(state_.MReset);
     MSave->setEnabled(state_.MSave);
 
-    Label5->setText(QString::fromStdString(state_.Label5.Caption));
+    const QString caption = QString::fromStdString(state_.Label5.Caption);
+    const bool wasInView = !Label5->isHidden();
+    const bool newMessage = !wasInView || Label5->text() != caption || tell == Tell::Anew;
+    Label5->setText(caption);
     Label5->setVisible(state_.Label5.Visible);
+    if (isVisible() && state_.Label5.Visible && newMessage)
+        Announce(Label5, !wasInView);
 
     showReel(Image1, state_.Image1);
     showReel(Image2, state_.Image2);

@@ -70,7 +70,13 @@ private:
     void exitProgram();
     void showAbout();
 
-    void showState();
+    // A message that the status line shows is presented to screen readers
+    // when it appears: when the line is shown or its caption changes, and,
+    // for a command that showed it again (Tell::Anew), also when it is the
+    // same message.
+    enum class Tell { Changes, Anew };
+    void showState(Tell tell = Tell::Changes);
+    bool showsMessage(const std::function<void()> &command);
     void handOffFocus();
     void showReel(QLabel *reel, game::Symbol symbol);
     void showFailure(const QString &title, const std::string &message);
