@@ -5,6 +5,9 @@
 // do to a window, such as minimising it, is done here through xdotool, as a
 // task bar would.
 #include "desktop_session.h"
+#include "screen_reader.h"
+
+#include "ui/desktop.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,9 +19,14 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
+using fartolet::game::Symbol;
 using fartolet::testing::BothWindows;
+using fartolet::testing::MemoryStore;
+using fartolet::testing::PatternRandom;
+using fartolet::testing::ScreenReader;
 using fartolet::testing::StartServer;
 using fartolet::ui::Form2;
 
@@ -58,6 +66,8 @@ class X11Test : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { fartolet::ui::InstallAccessibility(); }
+
     void runsUnderAWindowManager() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
 
     void aboutComesBackFromMinimised() {
@@ -92,6 +102,60 @@ private slots:
             QCOMPARE(w->size(), size);
         }
         both.about->close();
+    }
+
+    // A blind player hears each message of the status line as it appears,
+    // wherever the focus is: a win, a big win, two saves, a load, a loss and
+    // a reset, each once, and nothing of a game that wins nothing.
+    void screenReadersHearEachMessage() {
+        ScreenReader reader;
+        QVERIFY(reader.listen());
+        auto *random = new PatternRandom;
+        fartolet::ui::Form1 window{std::unique_ptr<PatternRandom>(random), std::make_unique<MemoryStore>()};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::qWait(500); // the program has learnt which events are listened to
+        reader.heard.clear();
+
+        auto *spin = window.findChild<QPushButton *>(QStringLiteral("Command1"));
+        auto *stop = window.findChild<QPushButton *>(QStringLiteral("Command9"));
+        const auto play = [&](Symbol a, Symbol b, Symbol c) {
+            random->Queue(a, b, c);
+            QTest::keyClick(spin, Qt::Key_Space);
+            QTest::keyClick(stop, Qt::Key_Space);
+        };
+        const auto choose = [&](const char *name) { window.findChild<QAction *>(QLatin1String(name))->trigger(); };
+        const auto withSumOne = [&] {
+            fartolet::game::Form1State state = window.state();
+            state.TextBox1 = "1";
+            window.setState(state);
+        };
+        const struct {
+            std::function<void()> step;
+            const char *heard; // nullptr: nothing
+        } steps[] = {
+            {[&] { play(Symbol::Grapes, Symbol::Grapes, Symbol::Grapes); }, "ВЫИГРЫШ"},
+            {[&] { play(Symbol::Banana, Symbol::Banana, Symbol::Banana); }, "БОЛЬШОЙ ВЫИГРЫШ"},
+            {[&] { play(Symbol::Lemon, Symbol::Grapes, Symbol::Apple); }, nullptr},
+            {[&] { choose("MSave"); }, "Игра сохранена"},
+            {[&] { choose("MSave"); }, "Игра сохранена"},
+            {[&] { choose("MLoad"); }, "Игра загружена"},
+            {withSumOne, nullptr},
+            {[&] { play(Symbol::Lemon, Symbol::Grapes, Symbol::Apple); }, "ВЫ ПРОИГРАЛИ!"},
+            {[&] { choose("MReset"); }, "Сброс"},
+        };
+        QStringList expected;
+        for (const auto &step : steps) {
+            step.step();
+            if (step.heard)
+                expected << QString::fromUtf8(step.heard);
+            // Heard as it comes, and once.
+            QTRY_COMPARE_WITH_TIMEOUT(reader.heard, expected, 10000);
+            QTest::qWait(200);
+            QCOMPARE(reader.heard, expected);
+        }
+        // Nothing took the keyboard focus from the buttons.
+        QCOMPARE(QApplication::focusWidget(), spin);
     }
 
     // The real program starts without loading an image-format plugin or an
@@ -164,6 +228,25 @@ int main(int argc, char **argv) {
     const std::string display = ":" + std::string(number, std::string(number).find_first_of("\n") == std::string::npos
                                                                ? std::string(number).size()
                                                                : std::string(number).find_first_of("\n"));
+    // A session bus of the suite's own, on which the screen readers' bus
+    // starts; dbus-daemon writes its address to the pipe.
+    int busPipe[2];
+    if (::pipe(busPipe) != 0)
+        return 1;
+    const pid_t bus = StartServer({"dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                   "--print-address=" + std::to_string(busPipe[1])});
+    ::close(busPipe[1]);
+    std::string address;
+    for (char c; ::read(busPipe[0], &c, 1) == 1 && c != '\n';)
+        address += c;
+    ::close(busPipe[0]);
+    if (address.empty()) {
+        std::fprintf(stderr, "dbus-daemon did not start\n");
+        return 1;
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("WAYLAND_DISPLAY");
@@ -177,6 +260,7 @@ int main(int argc, char **argv) {
         result = QTest::qExec(&test, argc, argv);
     }
     fartolet::testing::StopServer(openbox);
+    fartolet::testing::StopServer(bus);
     fartolet::testing::StopServer(xvfb);
     return result;
 }
