@@ -19,9 +19,12 @@ const QString Form2::kNotice = QStringLiteral(
     "проекта: так они дойдут до авторов.");
 
 Form2::Form2(QWidget *parent)
-    // A dialog to the desktop: most window managers offer no minimise
-    // button for one and keep it out of the task bar.
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A window of its own, not a dialog: on X11 Qt makes a dialog without a
+    // parent transient for the whole program, and metacity, marco, mutter
+    // and xfwm4 then keep it above the main window, which a click no longer
+    // brings to the front. Without the minimise and maximise buttons; to
+    // screen readers it is still a dialog (InstallAccessibility).
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);

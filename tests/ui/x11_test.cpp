@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +20,8 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -53,6 +56,35 @@ bool minimiseAsTheDesktopWould(QWidget *w) {
     return w->isMinimized();
 }
 
+// A real click of the mouse at a point of the screen, through the X server
+// and the window manager, as a player makes it.
+void clickAt(QPoint where) {
+    xdotool({QStringLiteral("mousemove"), QString::number(where.x()), QString::number(where.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+
+// The window manager that the suite runs under, by the name it gives
+// itself, and whether it manages the window (has given it WM_STATE).
+QString windowManagerName() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    xprop.waitForFinished(10000);
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput());
+    const QString id = line.section(QLatin1Char('#'), 1).trimmed();
+    if (id.isEmpty())
+        return {};
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")});
+    xprop.waitForFinished(10000);
+    return QString::fromUtf8(xprop.readAllStandardOutput()).section(QLatin1Char('"'), 1, 1);
+}
+
+bool managed(const QWidget *w) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_STATE")});
+    xprop.waitForFinished(10000);
+    return QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1String("Normal"));
+}
+
 // The visible windows of another process, by their X ids.
 QStringList windowsOf(qint64 pid) {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
@@ -68,7 +100,50 @@ class X11Test : public QObject {
 private slots:
     void initTestCase() { fartolet::ui::InstallAccessibility(); }
 
-    void runsUnderAWindowManager() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+    // The suite's window manager has taken both windows in hand.
+    void runsUnderItsWindowManager() {
+        QCOMPARE(windowManagerName().toLower(), QString::fromLocal8Bit(qgetenv("FARTOLET_TEST_WM")));
+        BothWindows both;
+        QVERIFY(both.open());
+        for (const QWidget *w : both.windows())
+            QTRY_VERIFY_WITH_TIMEOUT(managed(w), 10000);
+        both.about->close();
+    }
+
+    // With About open over the main window, a mouse player clicks the main
+    // window where About leaves it free, and then «Вращать» and «Стоп»,
+    // which About covered: the main window came to the front and its
+    // buttons took the clicks. About is still open, one window.
+    void aMouseClickBringsTheMainWindowBackOverAbout() {
+        BothWindows both;
+        QVERIFY(both.open());
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
+        fartolet::ui::Form1 &main = both.main;
+        auto *spin = main.findChild<QPushButton *>(QStringLiteral("Command1"));
+        auto *stop = main.findChild<QPushButton *>(QStringLiteral("Command9"));
+        const QRect about = both.about->frameGeometry();
+        QVERIFY(about.contains(spin->mapToGlobal(spin->rect().center())));
+        // Below About, on the main window's last counter's label, and clear
+        // of the borders that some window managers draw unseen round About.
+        const QPoint free(spin->mapToGlobal(QPoint(0, 0)).x() + 150, main.geometry().bottom() - 10);
+        QVERIFY(free.y() > about.bottom() + 15);
+        // A window manager that is still taking About in hand (mutter)
+        // lets a click pass unanswered; a player would click again.
+        for (int attempt = 0; attempt < 10 && !main.isActiveWindow(); ++attempt) {
+            clickAt(free);
+            QTest::qWait(500);
+        }
+        QVERIFY(main.isActiveWindow());
+        QTest::qWait(300); // restacked
+        clickAt(spin->mapToGlobal(spin->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), 5000);
+        clickAt(stop->mapToGlobal(stop->rect().center()));
+        QTRY_COMPARE_WITH_TIMEOUT(main.findChild<QLineEdit *>(QStringLiteral("TextBox2"))->text(), QStringLiteral(" 1"),
+                                  5000);
+        QVERIFY(both.about->isVisible());
+        QCOMPARE(main.aboutWindow(), both.about);
+        both.about->close();
+    }
 
     void aboutComesBackFromMinimised() {
         BothWindows both;
@@ -228,6 +303,12 @@ int main(int argc, char **argv) {
     const std::string display = ":" + std::string(number, std::string(number).find_first_of("\n") == std::string::npos
                                                                ? std::string(number).size()
                                                                : std::string(number).find_first_of("\n"));
+    // A runtime folder of the suite's own, where the screen readers' bus
+    // puts its socket, so that suites side by side do not meet there.
+    char runtime[] = "/tmp/fartolet-x11-XXXXXX";
+    if (::mkdtemp(runtime) == nullptr)
+        return 1;
+    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
     // A session bus of the suite's own, on which the screen readers' bus
     // starts; dbus-daemon writes its address to the pipe.
     int busPipe[2];
@@ -250,8 +331,24 @@ int main(int argc, char **argv) {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    const pid_t openbox = StartServer({"openbox", "--sm-disable"});
-    ::sleep(1); // the window manager takes over the screen
+    // openbox unless told: FARTOLET_TEST_WM=metacity, of the GNOME family.
+    std::string manager = std::getenv("FARTOLET_TEST_WM") ? std::getenv("FARTOLET_TEST_WM") : "";
+    if (manager.empty())
+        manager = "openbox";
+    ::setenv("FARTOLET_TEST_WM", manager.c_str(), 1);
+    std::vector<std::string> command{manager};
+    if (manager == "openbox")
+        command.push_back("--sm-disable");
+    else if (manager == "mutter")
+        command.insert(command.end(), {"--x11", "--replace"});
+    else if (manager != "fluxbox")
+        command.push_back("--replace");
+    const pid_t windowManager = StartServer(command);
+    // The window manager has taken over the screen once it names itself on
+    // the root window.
+    for (int i = 0; i < 100 && std::system("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q '#'") != 0; ++i)
+        ::usleep(100'000);
+    ::sleep(1); // and has settled
 
     int result = 1;
     {
@@ -259,8 +356,9 @@ int main(int argc, char **argv) {
         X11Test test;
         result = QTest::qExec(&test, argc, argv);
     }
-    fartolet::testing::StopServer(openbox);
+    fartolet::testing::StopServer(windowManager);
     fartolet::testing::StopServer(bus);
+    std::filesystem::remove_all(runtime);
     fartolet::testing::StopServer(xvfb);
     return result;
 }
