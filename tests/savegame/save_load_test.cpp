@@ -903,7 +903,8 @@ TEST_F(SaveLoad, KeepsTheAclAndUserAttributes) {
     acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
     const std::string comment = "the last good one";
     if (::setxattr(path_.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
-        ::setxattr(path_.c_str(), "user.comment", comment.data(), comment.size(), 0) != 0)
+        ::setxattr(path_.c_str(), "user.comment", comment.data(), comment.size(), 0) != 0 ||
+        ::setxattr(path_.c_str(), "user.marked", "", 0, 0) != 0) // a mark without a value
         GTEST_SKIP() << "this file system keeps no ACL or user attributes";
     const auto attribute = [&](const char *name) {
         std::string value(256, '\0');
@@ -920,10 +921,95 @@ TEST_F(SaveLoad, KeepsTheAclAndUserAttributes) {
     EXPECT_EQ(read(), kPlayedOnce);
     EXPECT_EQ(attribute("system.posix_acl_access"), aclBefore);
     EXPECT_EQ(attribute("user.comment"), comment);
+    EXPECT_EQ(::getxattr(path_.c_str(), "user.marked", nullptr, 0), 0);
     struct stat after {};
     ASSERT_EQ(::stat(path_.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino); // a new file
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+}
+
+// Where the new file takes no attributes (a file system without user
+// attributes, or one that keeps no ACL), the save goes through without
+// them; a real failure to set one fails the save and keeps the old file.
+TEST_F(SaveLoad, SavesWhereAttributesCannotBeKept) {
+    class AttributesFail final : public SystemCalls {
+    public:
+        explicit AttributesFail(int error) : error_(error) {}
+        int fsetxattr(int, const char *, const void *, std::size_t) override {
+            errno = error_;
+            return -1;
+        }
+
+    private:
+        int error_;
+    };
+    for (const int error : {ENOTSUP, EIO}) {
+        SCOPED_TRACE(error);
+        write(kLastSave);
+        if (::setxattr(path_.c_str(), "user.comment", "kept", 4, 0) != 0)
+            GTEST_SKIP() << "this file system keeps no user attributes";
+        PosixFileStore store(std::make_unique<AttributesFail>(error));
+        Form1State s = playedOnce();
+        const auto failure = Save(s, store, path_);
+        EXPECT_EQ(failure.has_value(), error == EIO);
+        EXPECT_EQ(read(), error == EIO ? kLastSave : kPlayedOnce);
+        EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+    }
+}
+
+// A name that another save has just taken is passed over for a new one.
+TEST_F(SaveLoad, TakesAnotherNameWhenTheFirstIsTaken) {
+    class FirstNameTaken final : public SystemCalls {
+    public:
+        int open(const char *path, int flags, mode_t mode) override {
+            if ((flags & O_TMPFILE) == O_TMPFILE) {
+                errno = EOPNOTSUPP; // so that the new file is named as it is made
+                return -1;
+            }
+            if ((flags & O_EXCL) && taken_++ == 0) {
+                errno = EEXIST;
+                return -1;
+            }
+            return SystemCalls::open(path, flags, mode);
+        }
+
+    private:
+        int taken_ = 0;
+    };
+    write(kLastSave);
+    PosixFileStore store(std::make_unique<FirstNameTaken>());
+    Form1State s = playedOnce();
+    EXPECT_FALSE(Save(s, store, path_));
+    EXPECT_EQ(read(), kPlayedOnce);
+}
+
+// What a killed save left goes once it is more than a minute old, by the
+// clock of the save that finds it; younger, it may be a save still at work.
+TEST_F(SaveLoad, ClearsLeftoversOlderThanAMinute) {
+    constexpr std::time_t kNow = 2'000'000'000;
+    class FixedClock final : public SystemCalls {
+    public:
+        std::time_t now() override { return kNow; }
+    };
+    write(kLastSave);
+    write("a minute old", (dir_ / "save.sav.AAAAAA.tmp").string());
+    write("older", (dir_ / "save.sav.BBBBBB.tmp").string());
+    const auto age = [&](const char *name, std::time_t seconds) {
+        const struct timespec times[2] = {{kNow - seconds, 0}, {kNow - seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0);
+    };
+    age("save.sav.AAAAAA.tmp", 60);
+    age("save.sav.BBBBBB.tmp", 61);
+    const pid_t child = ::fork(); // the clean-up runs once per program
+    if (child == 0) {
+        PosixFileStore store(std::make_unique<FixedClock>());
+        Form1State s = playedOnce();
+        ::_exit(Save(s, store, path_) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(files(), (std::vector<std::string>{"save.sav", "save.sav.AAAAAA.tmp"}));
 }
 
 // Two games saving into one folder at once, over and over: every save
