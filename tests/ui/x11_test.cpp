@@ -85,6 +85,17 @@ bool managed(const QWidget *w) {
     return QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1String("Normal"));
 }
 
+// Counts how often the watched window is hidden.
+class HideCounter final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+};
+
 // The visible windows of another process, by their X ids.
 QStringList windowsOf(qint64 pid) {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
@@ -164,6 +175,25 @@ private slots:
         main.close();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && window->isVisible(), 10000);
         window->close();
+    }
+
+    // «О программе» again, with About open behind the active main window:
+    // About comes to the front with the keyboard, and was not taken down
+    // and shown anew on the way.
+    void aboutAskedForAgainComesToTheFront() {
+        BothWindows both;
+        QVERIFY(both.open());
+        fartolet::ui::Form1 &main = both.main;
+        main.activateWindow();
+        main.raise();
+        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+        HideCounter hides;
+        both.about->installEventFilter(&hides);
+        main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
+        QCOMPARE(main.aboutWindow(), both.about);
+        QCOMPARE(hides.count, 0);
+        both.about->close();
     }
 
     void neitherWindowCanBeMaximised() {
