@@ -17,7 +17,7 @@ struct PictureData {
 namespace pictures {
 extern const PictureData lemon, grapes, banana, apple;
 extern const PictureData lemon2x, grapes2x, banana2x, apple2x;
-extern const PictureData icon, icon64;
+extern const PictureData icon, icon64, icon128, icon256;
 } // namespace pictures
 
 } // namespace fartolet::ui

@@ -41,8 +41,11 @@ QPixmap LoadSymbolPicture(game::Symbol symbol, qreal devicePixelRatio) {
 }
 
 QIcon ProgramIcon() {
-    QIcon icon(QPixmap::fromImage(imageOf(pictures::icon, QImage::Format_ARGB32)));
-    icon.addPixmap(QPixmap::fromImage(imageOf(pictures::icon64, QImage::Format_ARGB32)));
+    // Up to the size of the largest task bars and window switchers, which
+    // would otherwise scale a small one up.
+    QIcon icon;
+    for (const PictureData *size : {&pictures::icon, &pictures::icon64, &pictures::icon128, &pictures::icon256})
+        icon.addPixmap(QPixmap::fromImage(imageOf(*size, QImage::Format_ARGB32)));
     return icon;
 }
 

@@ -722,7 +722,10 @@ private slots:
         }
         const QIcon icon = fartolet::ui::ProgramIcon();
         QCOMPARE(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), file("fartolet.ico"));
-        QCOMPARE(icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32), file("fartolet-64.png"));
+        for (const int size : {64, 128, 256})
+            QCOMPARE(icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
+                     file(qPrintable(QStringLiteral("fartolet-%1.png").arg(size))));
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}, {128, 128}, {256, 256}}));
     }
 
     void decodesEachPictureOnce() {

@@ -177,6 +177,24 @@ private slots:
         window->close();
     }
 
+    // The task bar and the window switcher find the icon at every size up
+    // to 256 px, so that none has to scale a small one up.
+    void offersTheIconAtEverySize() {
+        BothWindows both;
+        QVERIFY(both.open());
+        for (const QWidget *w : both.windows()) {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("1000000"), // all of it
+                                                 QStringLiteral("-id"), QString::number(w->winId()),
+                                                 QStringLiteral("_NET_WM_ICON")});
+            QVERIFY(xprop.waitForFinished(10000));
+            const QString icons = QString::fromUtf8(xprop.readAllStandardOutput());
+            for (const int size : {32, 64, 128, 256})
+                QVERIFY2(icons.contains(QStringLiteral("Icon (%1 x %1)").arg(size)), qPrintable(w->objectName()));
+        }
+        both.about->close();
+    }
+
     // «О программе» again, with About open behind the active main window:
     // About comes to the front with the keyboard, and was not taken down
     // and shown anew on the way.
