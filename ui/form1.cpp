@@ -147,8 +147,10 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
     createControls();
     createMenus();
 
-    // The client area below the menu bar is fixed.
-    const int menuHeight = menuBar()->sizeHint().height();
+    // The client area below the menu bar is fixed. The menu bar takes the
+    // height that the window's layout gives it at this width, which in some
+    // styles is a pixel more than its size hint.
+    const int menuHeight = menuBar()->heightForWidth(312);
     setFixedSize(312, 308 + menuHeight);
     setGeometry(225, 133 - menuHeight, 312, 308 + menuHeight);
 

@@ -14,6 +14,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -206,6 +208,30 @@ private slots:
         names.sort();
         expected.sort();
         QCOMPARE(names, expected);
+    }
+
+    // Whichever style the player chooses (QT_STYLE_OVERRIDE, -style), the
+    // client area keeps its size and place, and the window's height follows
+    // from the menu bar's real height in that style.
+    void keepsTheClientAreaInEveryStyle_data() {
+        QTest::addColumn<QString>("style");
+        for (const QString &key : QStyleFactory::keys())
+            QTest::newRow(qPrintable(key)) << key;
+    }
+    void keepsTheClientAreaInEveryStyle() {
+        QFETCH(QString, style);
+        QStyle *const installed = QApplication::style();
+        const QString installedName = installed->name();
+        QApplication::setStyle(QStyleFactory::create(style));
+        {
+            Fixture f;
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+            QCOMPARE(f.window.centralWidget()->size(), QSize(312, 308));
+            QCOMPARE(f.window.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(225, 133));
+            QCOMPARE(f.window.size(), QSize(312, 308 + f.window.menuBar()->height()));
+        }
+        fartolet::ui::InstallStyle(); // back to the style of the other tests
+        QCOMPARE(QApplication::style()->name(), installedName);
     }
 
     void hasAFixedGreenClientArea() {
