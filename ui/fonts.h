@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 
 namespace fartolet::ui {
 
@@ -12,8 +13,10 @@ namespace fartolet::ui {
 // dialog text. At that size the captions wrap as the window is laid out for.
 QFont StandardFont();
 
-// The heavy face of the headings: Arial Black where it is installed,
-// otherwise the heaviest Cyrillic sans-serif the system has.
-QFont HeavyFont(int pixelSize);
+// The heavy faces of the headings, the first one installed taken: Arial
+// Black where it is installed, otherwise the heaviest Cyrillic sans-serif
+// the system has.
+QStringList HeavyFamilies();
+QFont HeavyFont(int pixelSize, const QStringList &families = HeavyFamilies());
 
 } // namespace fartolet::ui

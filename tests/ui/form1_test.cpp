@@ -234,6 +234,44 @@ private slots:
         QCOMPARE(QApplication::style()->name(), installedName);
     }
 
+    // Whichever heavy face the system has, every caption of the status
+    // line fits in its 291 px with room to spare: four pixels clear at
+    // either side, the advance and the ink alike.
+    void statusCaptionsFitInEveryHeavyFace() {
+        constexpr int kRoom = 291 - 2 * 4;
+        int faces = 0;
+        for (const QString &family : fartolet::ui::HeavyFamilies()) {
+            const QFont font = fartolet::ui::HeavyFont(23, {family});
+            if (QFontInfo(font).family() != family)
+                continue; // not installed here
+            ++faces;
+            for (const std::string_view caption :
+                 {fartolet::game::caption::Title, fartolet::game::caption::Win, fartolet::game::caption::BigWin,
+                  fartolet::game::caption::Lost, fartolet::game::caption::Won, fartolet::game::caption::Reset,
+                  fartolet::game::caption::Saved, fartolet::game::caption::Loaded,
+                  fartolet::game::caption::SumNotANumber}) {
+                const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+                QImage canvas(600, 60, QImage::Format_RGB32);
+                canvas.fill(Qt::white);
+                QPainter painter(&canvas);
+                painter.setFont(font);
+                painter.drawText(QPoint(100, 40), text);
+                painter.end();
+                int left = canvas.width(), right = -1;
+                for (int y = 0; y < canvas.height(); ++y)
+                    for (int x = 0; x < canvas.width(); ++x)
+                        if (canvas.pixel(x, y) != qRgb(255, 255, 255)) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                const QString what = family + QLatin1String(": ") + text;
+                QVERIFY2(right - left + 1 <= kRoom, qPrintable(what));
+                QVERIFY2(QFontMetrics(font).horizontalAdvance(text) <= kRoom, qPrintable(what));
+            }
+        }
+        QVERIFY(faces > 0); // DejaVu Sans at the least, which the game depends on
+    }
+
     void hasAFixedGreenClientArea() {
         Fixture f;
         f.window.show();
