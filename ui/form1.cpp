@@ -230,9 +230,9 @@ void Form1::createControls() {
 
 void Form1::createMenus() {
     QMenuBar *bar = menuBar();
-    // Defence for desktops with a global menu (KDE, Unity), which none of the
-    // test sessions has: the menu bar stays in the window, whose size counts
-    // it.
+    // On a desktop with a global menu (KDE Plasma's, Unity's) Qt would hand
+    // the menus to the desktop and take the bar out of the window, which
+    // would then be its menu bar short. The bar stays in the window.
     bar->setNativeMenuBar(false);
 
     QMenu *game = bar->addMenu(QStringLiteral("Игра"));

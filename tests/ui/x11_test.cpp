@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -109,7 +110,25 @@ class X11Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { fartolet::ui::InstallAccessibility(); }
+    void initTestCase() {
+        fartolet::ui::InstallAccessibility();
+        // A desktop with a global menu (KDE Plasma's, Unity's) owns the
+        // registrar's name on the session bus before any program starts;
+        // here the suite owns it on its own bus.
+        QVERIFY(QDBusConnection::sessionBus().registerService(QStringLiteral("com.canonical.AppMenu.Registrar")));
+    }
+
+    // On such a desktop the menu bar stays in the window, which keeps its
+    // size: the desktop's global menu does not take it.
+    void keepsItsMenuBarWhereTheDesktopHasAGlobalMenu() {
+        fartolet::ui::Form1 window{std::make_unique<PatternRandom>(), std::make_unique<MemoryStore>()};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.menuBar()->isVisible());
+        QVERIFY(window.menuBar()->height() > 0);
+        QCOMPARE(window.centralWidget()->size(), QSize(312, 308));
+        QCOMPARE(window.size(), QSize(312, 308 + window.menuBar()->height()));
+    }
 
     // The suite's window manager has taken both windows in hand.
     void runsUnderItsWindowManager() {
