@@ -36,8 +36,16 @@ inline pid_t StartServer(const std::vector<std::string> &command) {
     return pid;
 }
 
+// Asks the server to end, and ends it where it does not within five
+// seconds (fluxbox takes no SIGTERM).
 inline void StopServer(pid_t pid) {
     ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        ::usleep(100'000);
+    }
+    ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/desktop.h"
 
 #include <QApplication>
+#include <QDBusObjectPath>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -106,8 +107,21 @@ QStringList windowsOf(qint64 pid) {
 
 } // namespace
 
+// The global menu's registrar, which takes every window's menu and shows
+// none of them.
+class MenuRegistrar final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.AppMenu.Registrar")
+
+public slots:
+    void RegisterWindow(uint, const QDBusObjectPath &) {}
+    void UnregisterWindow(uint) {}
+};
+
 class X11Test : public QObject {
     Q_OBJECT
+
+    MenuRegistrar registrar_;
 
 private slots:
     void initTestCase() {
@@ -115,6 +129,8 @@ private slots:
         // A desktop with a global menu (KDE Plasma's, Unity's) owns the
         // registrar's name on the session bus before any program starts;
         // here the suite owns it on its own bus.
+        QVERIFY(QDBusConnection::sessionBus().registerObject(QStringLiteral("/com/canonical/AppMenu/Registrar"),
+                                                             &registrar_, QDBusConnection::ExportAllSlots));
         QVERIFY(QDBusConnection::sessionBus().registerService(QStringLiteral("com.canonical.AppMenu.Registrar")));
     }
 
@@ -132,7 +148,9 @@ private slots:
 
     // The suite's window manager has taken both windows in hand.
     void runsUnderItsWindowManager() {
-        QCOMPARE(windowManagerName().toLower(), QString::fromLocal8Bit(qgetenv("FARTOLET_TEST_WM")));
+        // By the name it gives itself: "Openbox", "Metacity (Marco)", "KWin" for kwin_x11.
+        const QString manager = QString::fromLocal8Bit(qgetenv("FARTOLET_TEST_WM")).section(QLatin1Char('_'), 0, 0);
+        QVERIFY2(windowManagerName().toLower().contains(manager), qPrintable(windowManagerName()));
         BothWindows both;
         QVERIFY(both.open());
         for (const QWidget *w : both.windows())
