@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -981,6 +982,44 @@ TEST_F(SaveLoad, TakesAnotherNameWhenTheFirstIsTaken) {
     Form1State s = playedOnce();
     EXPECT_FALSE(Save(s, store, path_));
     EXPECT_EQ(read(), kPlayedOnce);
+}
+
+// A new file's name is "save.sav.", six letters or digits and ".tmp",
+// whatever number it is drawn from: the form that the clean-up looks for.
+TEST_F(SaveLoad, NamesNewFilesInTheFormTheCleanUpKnows) {
+    class Names final : public SystemCalls {
+    public:
+        explicit Names(std::uint32_t value) : value_(value) {}
+        std::uint32_t random() override { return value_; }
+        int open(const char *path, int flags, mode_t mode) override {
+            if ((flags & O_TMPFILE) == O_TMPFILE) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            if (flags & O_EXCL)
+                names.push_back(fs::path(path).filename().string());
+            return SystemCalls::open(path, flags, mode);
+        }
+        std::vector<std::string> names;
+
+    private:
+        std::uint32_t value_;
+    };
+    for (const std::uint32_t value : {0u, 61u, 62u, 63u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(value);
+        auto calls = std::make_unique<Names>(value);
+        Names &seen = *calls;
+        PosixFileStore store(std::move(calls));
+        Form1State s = playedOnce();
+        ASSERT_FALSE(Save(s, store, path_));
+        ASSERT_EQ(seen.names.size(), 1u);
+        const std::string &name = seen.names[0];
+        ASSERT_EQ(name.size(), std::string("save.sav.ABCDEF.tmp").size()) << name;
+        EXPECT_EQ(name.substr(0, 9), "save.sav.");
+        EXPECT_EQ(name.substr(15), ".tmp");
+        for (const char c : name.substr(9, 6))
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << name;
+    }
 }
 
 // What a killed save left goes once it is more than a minute old, by the
