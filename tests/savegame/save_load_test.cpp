@@ -472,7 +472,7 @@ TEST_F(SaveLoad, WritesInShortPieces) {
             if (failAfter_ < 0)
                 return 0;
             furthest = std::max(furthest, static_cast<std::size_t>(offset) + size);
-            return SystemCalls::pwrite(fd, data, size < 3 ? size : 3, offset); // a few bytes at a time
+            return SystemCalls::pwrite(fd, data, size < 1 ? size : 1, offset); // a byte at a time
         }
         int open(const char *path, int flags, mode_t mode) override {
             if (failAfter_ > 0 && (flags & O_TMPFILE) == O_TMPFILE) {
@@ -505,7 +505,7 @@ TEST_F(SaveLoad, WritesInShortPieces) {
     EXPECT_EQ(read(), kPlayedOnce);
 
     write(kLastSave);
-    PosixFileStore failing(std::make_unique<ShortWrites>(2)); // the interruption, then three bytes
+    PosixFileStore failing(std::make_unique<ShortWrites>(2)); // the interruption, then one byte
     const auto failure = Save(s, failing, path_);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->previous, PreviousSave::Damaged);
@@ -982,6 +982,57 @@ TEST_F(SaveLoad, TakesAnotherNameWhenTheFirstIsTaken) {
     Form1State s = playedOnce();
     EXPECT_FALSE(Save(s, store, path_));
     EXPECT_EQ(read(), kPlayedOnce);
+}
+
+// Another user's save.sav is named as the cause only where the refusal is
+// one that the owner alone would not meet: a refused open or a rename that
+// a sticky folder refuses. A read-only disk or a rename across disks is
+// said as it is, whoever owns the file.
+TEST_F(SaveLoad, NamesAnotherUsersFileOnlyWhereThatIsTheCause) {
+    class OthersFile final : public SystemCalls {
+    public:
+        OthersFile(const char *call, int error) : call_(call), error_(error) {}
+        uid_t geteuid() override { return ::geteuid() + 1; } // the file is not the player's
+        int open(const char *path, int flags, mode_t mode) override {
+            if (call_ == std::string("open") && opens_++ == 0) {
+                errno = error_;
+                return -1;
+            }
+            return SystemCalls::open(path, flags, mode);
+        }
+        int rename(const char *from, const char *to) override {
+            if (call_ == std::string("rename")) {
+                errno = error_;
+                return -1;
+            }
+            return SystemCalls::rename(from, to);
+        }
+
+    private:
+        const char *call_;
+        int error_;
+        int opens_ = 0;
+    };
+    const struct {
+        const char *call;
+        int error;
+        Problem problem;
+    } rows[] = {
+        {"open", EACCES, Problem::ForeignFile},    {"open", EPERM, Problem::ForeignFile},
+        {"open", EROFS, Problem::ReadOnlyDisk},    {"rename", EACCES, Problem::ForeignFile},
+        {"rename", EPERM, Problem::ForeignFile},   {"rename", EXDEV, Problem::SystemError},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.call) + " " + std::to_string(row.error));
+        write(kLastSave);
+        PosixFileStore store(std::make_unique<OthersFile>(row.call, row.error));
+        Form1State s = playedOnce();
+        const auto failure = Save(s, store, path_);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->problem, row.problem);
+        EXPECT_EQ(failure->previous, PreviousSave::Unchanged);
+        EXPECT_EQ(read(), kLastSave);
+    }
 }
 
 // A new file's name is "save.sav.", six letters or digits and ".tmp",
