@@ -120,10 +120,15 @@ namespace {
 
 constexpr char kMessageProperty[] = "fartoletMessageLabel";
 
-// Before Qt 6.8 a program cannot ask a screen reader to say something, but
-// screen readers present a notification whenever it becomes showing (Orca
-// with its role and its text). There a message label is a notification.
-constexpr bool kAnnouncements = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+// From Qt 6.8 on a program can ask screen readers to say a message. Before
+// it, screen readers present a notification whenever it becomes showing
+// (Orca with its role and its text), and there a message label is one.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#define FARTOLET_ANNOUNCEMENTS 1
+#else
+#define FARTOLET_ANNOUNCEMENTS 0
+#endif
+constexpr bool kAnnouncements = FARTOLET_ANNOUNCEMENTS;
 
 class NotificationLabel final : public QAccessibleWidget {
 public:
@@ -167,7 +172,7 @@ void InstallAccessibility() { QAccessible::installFactory(roles); }
 void MakeMessageLabel(QLabel *label) { label->setProperty(kMessageProperty, true); }
 
 void Announce(QLabel *label, bool cameIntoView) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if FARTOLET_ANNOUNCEMENTS
     Q_UNUSED(cameIntoView);
     QAccessibleAnnouncementEvent announcement(label, label->text());
     QAccessible::updateAccessibility(&announcement);

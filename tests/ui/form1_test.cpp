@@ -245,6 +245,8 @@ private slots:
             if (QFontInfo(font).family() != family)
                 continue; // not installed here
             ++faces;
+            // As large as leaves that room: DejaVu Sans a pixel smaller.
+            QCOMPARE(font.pixelSize(), family == QLatin1String("DejaVu Sans") ? 22 : 23);
             for (const std::string_view caption :
                  {fartolet::game::caption::Title, fartolet::game::caption::Win, fartolet::game::caption::BigWin,
                   fartolet::game::caption::Lost, fartolet::game::caption::Won, fartolet::game::caption::Reset,
@@ -433,9 +435,21 @@ private slots:
             order << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(order, (QStringList{"TextBox1", "TextBox2", "Text1", "Text2", "Command9", "TextBox1"}));
-        // The ticks of the spin leave the focus where the player put it.
+        // The ticks of the spin leave the focus where the player put it, and
+        // so do Stop and Spin pressed through their accessible action, as a
+        // screen reader's user may press them without moving the focus.
         const int reseeds = f.random->reseeds;
         QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= reseeds + 2, 2000);
+        QCOMPARE(QApplication::focusWidget(), f.get<QLineEdit>("TextBox1"));
+        const auto press = [](QWidget *button) {
+            QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        };
+        press(f.stop()); // a click that the button shows for a moment
+        QTRY_VERIFY_WITH_TIMEOUT(f.spin()->isEnabled(), 2000);
+        QCOMPARE(QApplication::focusWidget(), f.get<QLineEdit>("TextBox1"));
+        press(f.spin());
+        QTRY_VERIFY_WITH_TIMEOUT(f.stop()->isEnabled(), 2000);
         QCOMPARE(QApplication::focusWidget(), f.get<QLineEdit>("TextBox1"));
     }
 

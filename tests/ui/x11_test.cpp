@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -271,7 +272,8 @@ private slots:
         ScreenReader reader;
         QVERIFY(reader.listen());
         auto *random = new PatternRandom;
-        fartolet::ui::Form1 window{std::unique_ptr<PatternRandom>(random), std::make_unique<MemoryStore>()};
+        auto *store = new MemoryStore;
+        fartolet::ui::Form1 window{std::unique_ptr<PatternRandom>(random), std::unique_ptr<MemoryStore>(store)};
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::qWait(500); // the program has learnt which events are listened to
@@ -290,25 +292,48 @@ private slots:
             state.TextBox1 = "1";
             window.setState(state);
         };
+        const auto failingSave = [&] {
+            store->failWrites = true;
+            choose("MSave");
+            store->failWrites = false;
+            auto *box = window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
+            QVERIFY(box);
+            box->close();
+        };
+        // A game whose sum is no number, loaded while the reels turn: the
+        // line says so at every tick, and is heard once.
+        const auto loadNoNumberWhileSpinning = [&] {
+            store->files["save.sav"] = "abc\r\n1\r\n0\r\n0\r\n";
+            random->Queue(Symbol::Lemon, Symbol::Grapes, Symbol::Apple);
+            QTest::keyClick(spin, Qt::Key_Space);
+            choose("MLoad");
+        };
+        const auto ticksThenStop = [&] {
+            const int reseeds = random->reseeds;
+            QTRY_VERIFY_WITH_TIMEOUT(random->reseeds >= reseeds + 3, 5000);
+            QTest::keyClick(stop, Qt::Key_Space);
+        };
         const struct {
             std::function<void()> step;
-            const char *heard; // nullptr: nothing
+            QStringList heard;
         } steps[] = {
-            {[&] { play(Symbol::Grapes, Symbol::Grapes, Symbol::Grapes); }, "ВЫИГРЫШ"},
-            {[&] { play(Symbol::Banana, Symbol::Banana, Symbol::Banana); }, "БОЛЬШОЙ ВЫИГРЫШ"},
-            {[&] { play(Symbol::Lemon, Symbol::Grapes, Symbol::Apple); }, nullptr},
-            {[&] { choose("MSave"); }, "Игра сохранена"},
-            {[&] { choose("MSave"); }, "Игра сохранена"},
-            {[&] { choose("MLoad"); }, "Игра загружена"},
-            {withSumOne, nullptr},
-            {[&] { play(Symbol::Lemon, Symbol::Grapes, Symbol::Apple); }, "ВЫ ПРОИГРАЛИ!"},
-            {[&] { choose("MReset"); }, "Сброс"},
+            {[&] { play(Symbol::Grapes, Symbol::Grapes, Symbol::Grapes); }, {"ВЫИГРЫШ"}},
+            {[&] { play(Symbol::Banana, Symbol::Banana, Symbol::Banana); }, {"БОЛЬШОЙ ВЫИГРЫШ"}},
+            {[&] { play(Symbol::Lemon, Symbol::Grapes, Symbol::Apple); }, {}},
+            {[&] { choose("MSave"); }, {"Игра сохранена"}},
+            {[&] { choose("MSave"); }, {"Игра сохранена"}},
+            {[&] { choose("MLoad"); }, {"Игра загружена"}},
+            {failingSave, {}}, // its message box speaks for itself
+            {loadNoNumberWhileSpinning, {"Игра загружена", "СУММА НЕ ЧИСЛО"}},
+            {ticksThenStop, {}},
+            {withSumOne, {}},
+            {[&] { play(Symbol::Lemon, Symbol::Grapes, Symbol::Apple); }, {"ВЫ ПРОИГРАЛИ!"}},
+            {[&] { choose("MReset"); }, {"Сброс"}},
         };
         QStringList expected;
         for (const auto &step : steps) {
             step.step();
-            if (step.heard)
-                expected << QString::fromUtf8(step.heard);
+            expected << step.heard;
             // Heard as it comes, and once.
             QTRY_COMPARE_WITH_TIMEOUT(reader.heard, expected, 10000);
             QTest::qWait(200);
