@@ -164,6 +164,32 @@ std::string describe(const std::optional<Failure> &failure) {
                    : "success";
 }
 
+// A save.sav that is not the player's, and one call that fails.
+class OthersFile final : public SystemCalls {
+public:
+    OthersFile(const char *call, int error) : call_(call), error_(error) {}
+    uid_t geteuid() override { return ::geteuid() + 1; } // the file is not the player's
+    int open(const char *path, int flags, mode_t mode) override {
+        if (call_ == std::string("open") && opens_++ == 0) {
+            errno = error_;
+            return -1;
+        }
+        return SystemCalls::open(path, flags, mode);
+    }
+    int rename(const char *from, const char *to) override {
+        if (call_ == std::string("rename")) {
+            errno = error_;
+            return -1;
+        }
+        return SystemCalls::rename(from, to);
+    }
+
+private:
+    const char *call_;
+    int error_;
+    int opens_ = 0;
+};
+
 class SaveLoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -550,6 +576,11 @@ TEST_F(SaveLoad, WorksWithoutStandardInput) {
         bool ok = !Save(s, store, path_);
         struct stat info {};
         ok = ok && ::stat(path_.c_str(), &info) == 0 && (info.st_mode & 0777) == 0660;
+        // Another user's old save on descriptor 0, in a sticky folder that
+        // refuses the rename: the owner is named as the cause.
+        PosixFileStore othersFile(std::make_unique<OthersFile>("rename", EACCES));
+        const auto refused = Save(s, othersFile, path_);
+        ok = ok && refused && refused->problem == Problem::ForeignFile;
         // A named new file never lets in more than the old save did, not
         // even for a moment.
         auto noUnnamed = std::make_unique<NoUnnamedFiles>();
@@ -907,6 +938,13 @@ TEST_F(SaveLoad, KeepsTheAclAndUserAttributes) {
         ::setxattr(path_.c_str(), "user.comment", comment.data(), comment.size(), 0) != 0 ||
         ::setxattr(path_.c_str(), "user.marked", "", 0, 0) != 0) // a mark without a value
         GTEST_SKIP() << "this file system keeps no ACL or user attributes";
+    // The folder gives every new file an ACL of its own, which the old
+    // file's then replaces.
+    const Entry folderEntries[] = {{0x01, 7, 0xFFFFFFFF}, {0x02, 7, 23456},       {0x04, 5, 0xFFFFFFFF},
+                                   {0x10, 7, 0xFFFFFFFF}, {0x20, 5, 0xFFFFFFFF}};
+    std::string folderAcl(reinterpret_cast<const char *>(&version), sizeof version);
+    folderAcl.append(reinterpret_cast<const char *>(folderEntries), sizeof folderEntries);
+    ASSERT_EQ(::setxattr(dir_.c_str(), "system.posix_acl_default", folderAcl.data(), folderAcl.size(), 0), 0);
     const auto attribute = [&](const char *name) {
         std::string value(256, '\0');
         const ssize_t n = ::getxattr(path_.c_str(), name, value.data(), value.size());
@@ -989,30 +1027,6 @@ TEST_F(SaveLoad, TakesAnotherNameWhenTheFirstIsTaken) {
 // a sticky folder refuses. A read-only disk or a rename across disks is
 // said as it is, whoever owns the file.
 TEST_F(SaveLoad, NamesAnotherUsersFileOnlyWhereThatIsTheCause) {
-    class OthersFile final : public SystemCalls {
-    public:
-        OthersFile(const char *call, int error) : call_(call), error_(error) {}
-        uid_t geteuid() override { return ::geteuid() + 1; } // the file is not the player's
-        int open(const char *path, int flags, mode_t mode) override {
-            if (call_ == std::string("open") && opens_++ == 0) {
-                errno = error_;
-                return -1;
-            }
-            return SystemCalls::open(path, flags, mode);
-        }
-        int rename(const char *from, const char *to) override {
-            if (call_ == std::string("rename")) {
-                errno = error_;
-                return -1;
-            }
-            return SystemCalls::rename(from, to);
-        }
-
-    private:
-        const char *call_;
-        int error_;
-        int opens_ = 0;
-    };
     const struct {
         const char *call;
         int error;
