@@ -356,6 +356,7 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
         // file is named from the start.
         {{{"open", 2, EOPNOTSUPP}}, true, std::nullopt, PreviousSave::None, "new"},
         {{{"link", 1, ENOENT}}, true, std::nullopt, PreviousSave::None, "new"},
+        {{{"link", 1, ENOENT}, {"link", 2, ENOENT}}, true, std::nullopt, PreviousSave::None, "new"}, // never
         {{{"link", 1, EPERM}}, true, std::nullopt, PreviousSave::None, "new"},
         // A folder that takes no new file: the save is rewritten in place,
         // and the player is told that it was.
