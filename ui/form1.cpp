@@ -22,9 +22,9 @@
 #include <QPushButton>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
-#include <limits>
 #include <vector>
 
 namespace fartolet::ui {
