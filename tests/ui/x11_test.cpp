@@ -318,6 +318,7 @@ private slots:
             QStringList heard;
         } steps[] = {
             {[&] { play(Symbol::Grapes, Symbol::Grapes, Symbol::Grapes); }, {"ВЫИГРЫШ"}},
+            {[&] { play(Symbol::Apple, Symbol::Apple, Symbol::Apple); }, {"ВЫИГРЫШ"}}, // the same again
             {[&] { play(Symbol::Banana, Symbol::Banana, Symbol::Banana); }, {"БОЛЬШОЙ ВЫИГРЫШ"}},
             {[&] { play(Symbol::Lemon, Symbol::Grapes, Symbol::Apple); }, {}},
             {[&] { choose("MSave"); }, {"Игра сохранена"}},
