@@ -769,6 +769,8 @@ private slots:
         const QPixmap between = fartolet::ui::LoadSymbolPicture(Symbol::Apple, 1.5);
         QCOMPARE(between.size(), QSize(128, 128));
         QCOMPARE(between.deviceIndependentSize(), QSizeF(128 / 1.5, 128 / 1.5));
+        // Any scale above 1 takes the sharp picture, however little above.
+        QCOMPARE(fartolet::ui::LoadSymbolPicture(Symbol::Apple, 1.05).size(), QSize(89, 89));
         QCOMPARE(fartolet::ui::LoadSymbolPicture(Symbol::Apple).toImage().convertToFormat(QImage::Format_RGB32),
                  QImage(QStringLiteral(FARTOLET_ASSETS_DIR "/apple.bmp")).convertToFormat(QImage::Format_RGB32));
         QVERIFY(fartolet::ui::ProgramIcon().availableSizes().contains(QSize(64, 64)));
