@@ -128,7 +128,6 @@ constexpr char kMessageProperty[] = "fartoletMessageLabel";
 #else
 #define FARTOLET_ANNOUNCEMENTS 0
 #endif
-constexpr bool kAnnouncements = FARTOLET_ANNOUNCEMENTS;
 
 class NotificationLabel final : public QAccessibleWidget {
 public:
@@ -146,7 +145,7 @@ QAccessibleInterface *roles(const QString &className, QObject *object) {
         return nullptr;
     if (className == QLatin1String("fartolet::ui::Form2"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
-    if (!kAnnouncements && className == QLatin1String("QLabel") && object->property(kMessageProperty).toBool())
+    if (!FARTOLET_ANNOUNCEMENTS && className == QLatin1String("QLabel") && object->property(kMessageProperty).toBool())
         return new NotificationLabel(static_cast<QLabel *>(object));
     return nullptr;
 }
