@@ -97,11 +97,55 @@ void KeepNormalState(QWidget *window) {
     });
 }
 
+namespace {
+
+constexpr char kMinimisedProperty[] = "fartolet.minimised";
+
+// Wayland tells a program neither that its window was minimised nor that it
+// came back, and gives it no request to bring a minimised window back: only
+// a surface made afresh is sure to be seen, and the compositor places a new
+// surface where it likes (weston anywhere at random). What the program does
+// know is when it asked for the minimised state itself, as Qt's caption bar
+// does for it: that is noted here, until the window is active again. A
+// compositor that minimises a window of its own accord (GNOME's, KDE's)
+// offers activation, which brings it back.
+void WatchMinimising(QWidget *window) {
+    QWindow *handle = window->windowHandle();
+    if (handle == nullptr || handle->property("fartolet.watchesMinimising").toBool())
+        return;
+    handle->setProperty("fartolet.watchesMinimising", true);
+    QObject::connect(handle, &QWindow::windowStateChanged, window, [handle](Qt::WindowState state) {
+        if (state & Qt::WindowMinimized)
+            handle->setProperty(kMinimisedProperty, true);
+    });
+    QObject::connect(handle, &QWindow::activeChanged, window, [handle] {
+        if (handle->isActive())
+            handle->setProperty(kMinimisedProperty, false);
+    });
+}
+
+bool MinimisedOnWayland(const QWidget *window) {
+    const QWindow *handle = window->windowHandle();
+    return window->isVisible() && handle != nullptr && handle->property(kMinimisedProperty).toBool();
+}
+
+} // namespace
+
 void BringToFront(QWidget *window) {
-    // Wayland tells a program neither that its window was minimised nor lets
-    // it ask for the window back; a surface made afresh is shown anew.
-    if (OnWayland() && window->isVisible())
-        window->hide();
+    if (OnWayland()) {
+        // A window in view keeps its surface, and with it its place: it is
+        // asked to come forward, which a compositor that offers activation
+        // does. Only one that the program minimised is made afresh.
+        if (MinimisedOnWayland(window)) {
+            window->hide();
+            window->windowHandle()->setProperty(kMinimisedProperty, false);
+        }
+        window->show();
+        WatchMinimising(window);
+        window->raise();
+        window->activateWindow();
+        return;
+    }
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
     window->raise();

@@ -25,7 +25,9 @@ bool HeadedForWayland();
 // manager. Called once the window has its native window.
 void KeepNormalState(QWidget *window);
 
-// Brings a window back to the front from any state, minimised included.
+// Brings a window back to the front from any state, minimised included. On
+// Wayland a window in view stays where it is: it comes forward where the
+// compositor offers activation.
 void BringToFront(QWidget *window);
 
 // Qt's own texts (the counter boxes' context menu, the buttons of message

@@ -268,8 +268,10 @@ void Form1::closeEvent(QCloseEvent *event) {
     // Closing from the caption bar plays no part in the game: nothing is
     // saved or asked, and the reels stop with the window. An About window
     // left minimised keeps the program running, so it comes back into view.
+    // Wayland does not say whether it is: there it is asked to come forward
+    // whatever its state, which moves a window in view nowhere.
     Timer1->stop();
-    if (about_ && (about_->isMinimized() || OnWayland())) // Wayland never says whether it is
+    if (about_ && (about_->isMinimized() || OnWayland()))
         BringToFront(about_);
     event->accept();
 }

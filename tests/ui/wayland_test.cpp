@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows on a real Wayland compositor: weston, without a screen,
-// started by this test for itself.
+// started by this test for itself, with its debugging interface open so that
+// the test can read where weston shows each surface.
 #include "desktop_session.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVersionNumber>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 using fartolet::testing::BothWindows;
 
@@ -44,6 +47,40 @@ void ask(QWidget *w, Ask how) {
         w->showFullScreen();
         break;
     }
+}
+
+// One of weston's surfaces on screen: what the compositor knows of it, as
+// its scene graph tells. A surface made afresh has a new id.
+struct OnScreen {
+    int surface = -1;
+    QPoint place;
+    bool operator==(const OnScreen &other) const { return surface == other.surface && place == other.place; }
+};
+
+char *toString(const OnScreen &shown) {
+    return qstrdup(qPrintable(QStringLiteral("surface %1 at (%2, %3)")
+                                  .arg(shown.surface)
+                                  .arg(shown.place.x())
+                                  .arg(shown.place.y())));
+}
+
+// The toplevel of the given title in weston's scene graph, or none where it
+// is not in view (weston keeps a minimised surface out of its layers).
+std::optional<OnScreen> onScreen(const QString &title) {
+    QProcess debug;
+    debug.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
+    if (!debug.waitForFinished(5000))
+        return std::nullopt;
+    const QString graph = QString::fromUtf8(debug.readAllStandardOutput());
+    static const QRegularExpression view(
+        QStringLiteral(R"(surface ID (\d+), top-level window '([^\n]*)' of [^\n]*\n\s*position: \((-?[\d.]+), (-?[\d.]+)\))"));
+    for (auto it = view.globalMatch(graph); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(2) == title)
+            return OnScreen{match.captured(1).toInt(),
+                            QPoint(qRound(match.captured(3).toDouble()), qRound(match.captured(4).toDouble()))};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -120,17 +157,56 @@ private slots:
         }
     }
 
-    // Minimised as the caption bar does it, About comes back when it is
-    // chosen again, as a surface made afresh; Wayland says no more.
-    void aboutComesBackFromMinimised() {
+    void aboutStaysWhereItIs_data() {
+        QTest::addColumn<bool>("mainCloses");
+        QTest::newRow("About asked for again") << false;
+        QTest::newRow("the main window closed") << true;
+    }
+
+    // About in view is one surface that stays in its place, whatever the
+    // player does with the main window: weston, which offers no activation,
+    // would put a surface made afresh anywhere at random.
+    void aboutStaysWhereItIs() {
+        QFETCH(bool, mainCloses);
         BothWindows both;
         QVERIFY(both.open());
+        const QString title = both.about->windowTitle();
+        QTRY_VERIFY(onScreen(title).has_value());
+        const OnScreen before = *onScreen(title);
+        if (mainCloses)
+            both.main.close();
+        else
+            both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
+        QTest::qWait(500);
+        QCOMPARE(both.main.aboutWindow(), both.about);
+        QVERIFY(both.about->isVisible());
+        const std::optional<OnScreen> after = onScreen(title);
+        QVERIFY(after.has_value());
+        QCOMPARE(*after, before);
+        both.about->close();
+    }
+
+    void aboutComesBackFromMinimised_data() { aboutStaysWhereItIs_data(); }
+
+    // Minimised as the caption bar does it, About comes back when it is
+    // chosen again or when the main window closes, as a surface made afresh:
+    // Wayland gives no other way back.
+    void aboutComesBackFromMinimised() {
+        QFETCH(bool, mainCloses);
+        BothWindows both;
+        QVERIFY(both.open());
+        const QString title = both.about->windowTitle();
+        QTRY_VERIFY(onScreen(title).has_value());
         both.about->windowHandle()->setWindowState(Qt::WindowMinimized);
-        QTest::qWait(300);
-        both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
+        QTRY_VERIFY(!onScreen(title).has_value());
+        if (mainCloses)
+            both.main.close();
+        else
+            both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
         QCOMPARE(both.main.aboutWindow(), both.about);
         QVERIFY(QTest::qWaitForWindowExposed(both.about));
         QVERIFY(both.about->isVisible() && !both.about->isMinimized());
+        QTRY_VERIFY(onScreen(title).has_value());
         both.about->close();
     }
 };
@@ -146,7 +222,7 @@ int main(int argc, char **argv) {
 
     const pid_t weston = fartolet::testing::StartServer({"weston", "--backend=headless-backend.so",
                                                          std::string("--socket=") + kSocket, "--width=1024",
-                                                         "--height=768", "--idle-time=0"});
+                                                         "--height=768", "--idle-time=0", "--debug"});
     const std::filesystem::path socket = std::filesystem::path(runtime) / kSocket;
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
         ::usleep(100'000);
