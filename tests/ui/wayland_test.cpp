@@ -57,11 +57,13 @@ struct OnScreen {
     bool operator==(const OnScreen &other) const { return surface == other.surface && place == other.place; }
 };
 
-char *toString(const OnScreen &shown) {
+char *toString(const std::optional<OnScreen> &shown) {
+    if (!shown)
+        return qstrdup("not in view");
     return qstrdup(qPrintable(QStringLiteral("surface %1 at (%2, %3)")
-                                  .arg(shown.surface)
-                                  .arg(shown.place.x())
-                                  .arg(shown.place.y())));
+                                  .arg(shown->surface)
+                                  .arg(shown->place.x())
+                                  .arg(shown->place.y())));
 }
 
 // The toplevel of the given title in weston's scene graph, or none where it
@@ -83,13 +85,28 @@ std::optional<OnScreen> onScreen(const QString &title) {
     return std::nullopt;
 }
 
+// Chooses «О программе» once more, and tells where About is shown then.
+std::optional<OnScreen> askedForAgain(BothWindows &both) {
+    both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
+    QTest::qWait(500);
+    return onScreen(both.about->windowTitle());
+}
+
 } // namespace
 
 class WaylandTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void runsOnWayland() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland")); }
+    // The windows are weston's: Qt speaks Wayland, and weston shows both.
+    void westonShowsBothWindows() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        BothWindows both;
+        QVERIFY(both.open());
+        for (QWidget *w : both.windows())
+            QTRY_VERIFY2(onScreen(w->windowTitle()).has_value(), qPrintable(w->windowTitle()));
+        both.about->close();
+    }
 
     void neitherWindowCanGrow_data() {
         QTest::addColumn<Ask>("how");
@@ -172,17 +189,16 @@ private slots:
         QVERIFY(both.open());
         const QString title = both.about->windowTitle();
         QTRY_VERIFY(onScreen(title).has_value());
-        const OnScreen before = *onScreen(title);
-        if (mainCloses)
+        const std::optional<OnScreen> before = onScreen(title);
+        if (mainCloses) {
             both.main.close();
-        else
-            both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
-        QTest::qWait(500);
+            QTest::qWait(500);
+            QCOMPARE(onScreen(title), before);
+        } else {
+            QCOMPARE(askedForAgain(both), before);
+        }
         QCOMPARE(both.main.aboutWindow(), both.about);
         QVERIFY(both.about->isVisible());
-        const std::optional<OnScreen> after = onScreen(title);
-        QVERIFY(after.has_value());
-        QCOMPARE(*after, before);
         both.about->close();
     }
 
@@ -190,7 +206,7 @@ private slots:
 
     // Minimised as the caption bar does it, About comes back when it is
     // chosen again or when the main window closes, as a surface made afresh:
-    // Wayland gives no other way back.
+    // Wayland gives no other way back. Back in view, it stays where it is.
     void aboutComesBackFromMinimised() {
         QFETCH(bool, mainCloses);
         BothWindows both;
@@ -207,6 +223,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(both.about));
         QVERIFY(both.about->isVisible() && !both.about->isMinimized());
         QTRY_VERIFY(onScreen(title).has_value());
+        const std::optional<OnScreen> back = onScreen(title);
+        QCOMPARE(askedForAgain(both), back);
         both.about->close();
     }
 };
