@@ -85,11 +85,14 @@ std::optional<OnScreen> onScreen(const QString &title) {
     return std::nullopt;
 }
 
-// Chooses «О программе» once more, and tells where About is shown then.
-std::optional<OnScreen> askedForAgain(BothWindows &both) {
-    both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
+// What a player does that brings About forward: «О программе» once more,
+// or closing the main window. The compositor's answer takes a few turns.
+void bringAboutForward(BothWindows &both, bool mainCloses) {
+    if (mainCloses)
+        both.main.close();
+    else
+        both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
     QTest::qWait(500);
-    return onScreen(both.about->windowTitle());
 }
 
 } // namespace
@@ -190,13 +193,8 @@ private slots:
         const QString title = both.about->windowTitle();
         QTRY_VERIFY(onScreen(title).has_value());
         const std::optional<OnScreen> before = onScreen(title);
-        if (mainCloses) {
-            both.main.close();
-            QTest::qWait(500);
-            QCOMPARE(onScreen(title), before);
-        } else {
-            QCOMPARE(askedForAgain(both), before);
-        }
+        bringAboutForward(both, mainCloses);
+        QCOMPARE(onScreen(title), before);
         QCOMPARE(both.main.aboutWindow(), both.about);
         QVERIFY(both.about->isVisible());
         both.about->close();
@@ -215,16 +213,14 @@ private slots:
         QTRY_VERIFY(onScreen(title).has_value());
         both.about->windowHandle()->setWindowState(Qt::WindowMinimized);
         QTRY_VERIFY(!onScreen(title).has_value());
-        if (mainCloses)
-            both.main.close();
-        else
-            both.main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
+        bringAboutForward(both, mainCloses);
         QCOMPARE(both.main.aboutWindow(), both.about);
         QVERIFY(QTest::qWaitForWindowExposed(both.about));
         QVERIFY(both.about->isVisible() && !both.about->isMinimized());
         QTRY_VERIFY(onScreen(title).has_value());
         const std::optional<OnScreen> back = onScreen(title);
-        QCOMPARE(askedForAgain(both), back);
+        bringAboutForward(both, false);
+        QCOMPARE(onScreen(title), back);
         both.about->close();
     }
 };
