@@ -37,15 +37,23 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 // the size it is given.
 bool WaylandTakesConfiguredSize() { return QLibraryInfo::version() >= QVersionNumber(6, 5); }
 
+// The window's native window the first time that a watch of this name asks
+// for it, else none: the native window outlives a hide, and every show may
+// ask again, but what watches it is connected once.
+QWindow *FirstWatch(QWidget *window, const char *watch) {
+    QWindow *handle = window->windowHandle();
+    if (handle == nullptr || handle->property(watch).toBool())
+        return nullptr;
+    handle->setProperty(watch, true);
+    return handle;
+}
+
 } // namespace
 
 void KeepNormalState(QWidget *window) {
-    // Every show calls this, and the native window outlives a hide: it is
-    // watched once.
-    QWindow *handle = window->windowHandle();
-    if (handle == nullptr || handle->property("fartolet.keepsNormalState").toBool())
+    QWindow *handle = FirstWatch(window, "fartolet.keepsNormalState");
+    if (handle == nullptr)
         return;
-    handle->setProperty("fartolet.keepsNormalState", true);
     // The fixed size reaches the compositor as the toplevel's equal minimum
     // and maximum size, which tells most of them (mutter, KWin) that the
     // window cannot be maximised. Qt's own caption bar still draws a
@@ -110,10 +118,9 @@ constexpr char kMinimisedProperty[] = "fartolet.minimised";
 // compositor that minimises a window of its own accord (GNOME's, KDE's)
 // offers activation, which brings it back.
 void WatchMinimising(QWidget *window) {
-    QWindow *handle = window->windowHandle();
-    if (handle == nullptr || handle->property("fartolet.watchesMinimising").toBool())
+    QWindow *handle = FirstWatch(window, "fartolet.watchesMinimising");
+    if (handle == nullptr)
         return;
-    handle->setProperty("fartolet.watchesMinimising", true);
     QObject::connect(handle, &QWindow::windowStateChanged, window, [handle](Qt::WindowState state) {
         if (state & Qt::WindowMinimized)
             handle->setProperty(kMinimisedProperty, true);
