@@ -162,7 +162,8 @@ private slots:
             return mapped.contains(QLatin1String("/wayland-decoration-client/"));
         };
         QTRY_VERIFY_WITH_TIMEOUT(readMaps(), 10000); // the window is decorated
-        QTest::qWait(500);                           // and painted
+        // and painted: weston shows a toplevel once its first frame is in.
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(QStringLiteral("ФАРТОЛЁТ 1.0")).has_value(), 20000);
         readMaps();
         game.terminate();
         QVERIFY(game.waitForFinished(5000));

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,46 @@ QStringList windowsOf(qint64 pid) {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                     QString::number(pid)})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// What the screen shows of another program's window.
+QImage lookAt(const QString &id) {
+    return QGuiApplication::primaryScreen()->grabWindow(id.toULongLong()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the game's window shows its green client area: most of its
+// pixels are the client area's green, which a window that has not painted
+// yet (black, or the server's background) never shows.
+bool showsItsGreen(const QImage &shot) {
+    if (shot.isNull())
+        return false;
+    const QRgb green = qRgb(0, 128, 0);
+    qsizetype greens = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+        greens += std::count(line, line + shot.width(), green);
+    }
+    return greens * 2 > qsizetype(shot.width()) * shot.height();
+}
+
+// The window of another program once it is settled: it has the focus
+// that the window manager gives a new window, it shows its green, and a
+// look a moment later shows the same (the focus drawn, nothing pending).
+QImage settledLook(const QString &id) {
+    QImage shot;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            if (xdotool({QStringLiteral("getactivewindow")}).toULongLong() != id.toULongLong())
+                return false;
+            const QImage first = lookAt(id);
+            if (!showsItsGreen(first))
+                return false;
+            QTest::qWait(300);
+            shot = lookAt(id);
+            return shot == first;
+        },
+        20000);
+    return settled ? shot : QImage();
 }
 
 } // namespace
@@ -352,8 +393,9 @@ private slots:
         game.setWorkingDirectory(folder.path());
         game.start(QStringLiteral(FARTOLET_BINARY), {});
         QVERIFY(game.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(game.processId()).isEmpty(), 10000);
-        QTest::qWait(500); // painted
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = windowsOf(game.processId())).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsItsGreen(lookAt(windows.last())), 20000); // painted
         QFile maps(QStringLiteral("/proc/%1/maps").arg(game.processId()));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QString mapped = QString::fromUtf8(maps.readAll());
@@ -383,16 +425,14 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!(windows = windowsOf(game.processId())).isEmpty(), 10000);
             const QString id = windows.last();
             QCOMPARE(xdotool({QStringLiteral("getwindowname"), id}), QStringLiteral("ФАРТОЛЁТ 1.0"));
-            // Painted once two looks a moment apart agree, which a loaded
-            // machine may take a while to reach.
-            const auto look = [&] { return QGuiApplication::primaryScreen()->grabWindow(id.toULongLong()).toImage(); };
-            QImage before = look();
-            QTRY_VERIFY_WITH_TIMEOUT((shots[i] = look()) == before || ((before = shots[i]), false), 10000);
+            shots[i] = settledLook(id);
+            QVERIFY2(!shots[i].isNull(), "the window never settled with its green shown");
+            // A loaded machine may draw the second run's focus late.
+            if (i == 1)
+                QTRY_COMPARE_WITH_TIMEOUT((shots[1] = lookAt(id)), shots[0], 10000);
             game.terminate();
             QVERIFY(game.waitForFinished(5000));
         }
-        QVERIFY(!shots[0].isNull());
-        QCOMPARE(shots[1], shots[0]);
     }
 };
 
