@@ -10,6 +10,11 @@ set(binary "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX
 if(NOT EXISTS "${binary}")
     message(FATAL_ERROR "no ${binary} among the staged files")
 endif()
+execute_process(COMMAND readelf -S "${binary}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+if(NOT sections MATCHES "\\.debug_info")
+    message(FATAL_ERROR "${binary} carries no debug information to keep: build it with Debian's flags "
+        "(FARTOLET_HARDENING, on unless told), which give it whatever the build type")
+endif()
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
 set(debug "${CPACK_PACKAGE_DIRECTORY}/fartolet_${CPACK_FARTOLET_VERSION}_${arch}.debug")

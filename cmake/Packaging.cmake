@@ -7,6 +7,11 @@
 # -D CPACK_DEBIAN_PACKAGE_MAINTAINER=... to cpack.
 set(FARTOLET_MAINTAINER "The ФАРТОЛЁТ developers" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
+if(NOT FARTOLET_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+    message(WARNING "FARTOLET_MAINTAINER, \"${FARTOLET_MAINTAINER}\", has no address: a Debian package "
+        "made from this build (cpack -G DEB) names it as its maintainer, and lintian rejects it "
+        "(malformed-contact). Configure with -DFARTOLET_MAINTAINER=\"Your Name <you@example.org>\".")
+endif()
 
 set(CPACK_PACKAGE_NAME fartolet)
 set(CPACK_PACKAGE_VENDOR "The ФАРТОЛЁТ developers")
@@ -24,8 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-inter, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A single-player fruit slot machine in one small green window, with a
 Russian interface. Spin the reels, stop them, and try to reach 1000.")
-# The changelog names the maintainer, who is known for certain only now. The
-# binary is stripped there too, its debug information kept beside the
+# The changelog names the maintainer: the build's, and cpack signs it anew
+# with its own where it is given another. The binary is stripped there too, its debug information kept beside the
 # package. (CPack's own dbgsym package, CPACK_DEBIAN_DEBUGINFO_PACKAGE, lists
 # its file under the staging folder's path in its md5sums, in CMake 3.25 and
 # 3.31 alike.)

@@ -25,7 +25,8 @@ png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 
 expect_files() {
     root=$1
     for f in games/fartolet share/applications/fartolet.desktop share/metainfo/fartolet.metainfo.xml \
-             share/man/man6/fartolet.6.gz share/man/ru/man6/fartolet.6.gz share/doc/fartolet/copyright; do
+             share/man/man6/fartolet.6.gz share/man/ru/man6/fartolet.6.gz share/doc/fartolet/copyright \
+             share/doc/fartolet/changelog.gz; do
         [ -f "$root/$f" ] || fail "missing $root/$f"
     done
     [ -x "$root/games/fartolet" ] || fail "fartolet is not executable"
@@ -158,13 +159,15 @@ fi
 passed
 
 # The same sources built at two places, one deeper than the other, give the
-# same package and the same debug information, byte for byte.
+# same package and the same debug information, byte for byte. They are built
+# as Release, whose flags carry no debug information of their own: the
+# package's comes from Debian's.
 package_at() {
     place=$scratch/$1
     mkdir -p "$place"
     cp -a "$tree/." "$place"
     (cd "$place" &&
-        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARTOLET_BUILD_TESTS=OFF \
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFARTOLET_BUILD_TESTS=OFF \
             -DFARTOLET_BUILD_BENCHMARKS=OFF "-DFARTOLET_MAINTAINER=Test Packager <packager@example.org>" &&
         cmake --build build --parallel "$(nproc)" &&
         cd build && SOURCE_DATE_EPOCH=1766534400 cpack -G DEB) >"$place.log" 2>&1 ||
@@ -172,6 +175,8 @@ package_at() {
 }
 package_at one/src
 package_at two/deeper/src
+readelf -S "$scratch"/one/src/build/fartolet_*.debug | grep -q '\.debug_info' ||
+    fail "a Release build's package keeps no debug information"
 for made in "$scratch"/one/src/build/fartolet_*; do
     other=$scratch/two/deeper/src/build/$(basename "$made")
     if ! cmp -s "$made" "$other"; then
@@ -201,7 +206,8 @@ build_id() { readelf -n "$1" 2>/dev/null | awk '/Build ID/ {print $3}'; }
 [ "$(build_id "$debug")" = "$(build_id "$scratch/root/usr/games/fartolet")" ] || fail "the debug file is another build's"
 readelf -S "$scratch/root/usr/games/fartolet" | grep -q '\.debug_info' && fail "the packaged binary is not stripped"
 readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "the debug file holds no debug information"
-[ -f "$scratch/root/usr/share/doc/fartolet/changelog.gz" ] || fail "no changelog"
+zcat "$scratch/root/usr/share/doc/fartolet/changelog.gz" | grep -q '^ -- Test Packager <packager@example.org>  ' ||
+    fail "the changelog is not signed by the maintainer given to cpack"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libc6 fonts-dejavu-core qt6-translations-l10n; do
     echo "$depends" | grep -q "$needed" || fail "the package does not depend on $needed: $depends"
