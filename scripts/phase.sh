@@ -13,10 +13,11 @@
 builds=${FARTOLET_BUILD_DIR:-build}
 logs=$builds/logs
 
-# Ctrl-C reaches every program of the terminal's foreground group at once.
-# cmake, make and the tests end on it; apt and dpkg finish what keeps the
-# system sound, and the script must not take that for success.
+# Ctrl-C reaches every program of the terminal's foreground group at once:
+# cmake, make and the tests end on it, and the script must not take that for
+# success. A command run through `shielded` is out of its reach.
 interrupted=""
+told=""
 trap 'interrupted=yes' INT
 
 # Stops at once, in one line, where the builds cannot be written.
@@ -44,9 +45,14 @@ phase() {
     rm -f "$log"
     started=$(date +%s)
     status=0
-    "$@" >"$log" 2>&1 || status=$?
+    if [ "$1" = shielded ]; then
+        # Its line on Ctrl-C goes to the terminal, through descriptor 3.
+        "$@" 3>&2 >"$log" 2>&1 || status=$?
+    else
+        "$@" >"$log" 2>&1 || status=$?
+    fi
     if [ -n "$interrupted" ]; then
-        echo "$name: interrupted after $(($(date +%s) - started)) s; the next run goes on from here" >&2
+        [ -n "$told" ] || echo "$name: interrupted after $(($(date +%s) - started)) s; the next run goes on from here" >&2
         exit 130
     fi
     if [ "$status" -eq 0 ]; then
@@ -57,6 +63,26 @@ phase() {
         [ ! -f "$log" ] || tail -n 40 "$log" >&2
         exit 1
     fi
+}
+
+# Runs a command in a process group of its own, where Ctrl-C does not reach
+# it, and waits for it to end however often Ctrl-C is pressed: a package
+# installation that has begun is never cut off half-way. The first Ctrl-C
+# says so at once, in one line on descriptor 3 (see phase).
+#   phase NAME shielded COMMAND...
+shielded() {
+    perl -e 'setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' "$@" </dev/null 3>&- &
+    shielded_pid=$!
+    while :; do
+        shielded_status=0
+        wait "$shielded_pid" || shielded_status=$?
+        if [ -n "$interrupted" ] && [ -z "$told" ]; then
+            echo "$name: interrupted; what has begun is left to finish first, then this stops; the next run goes on from there" >&3
+            told=yes
+        fi
+        # A wait that a trapped Ctrl-C cut short leaves the command running.
+        kill -0 "$shielded_pid" 2>/dev/null || return "$shielded_status"
+    done
 }
 
 # The line of a log worth repeating: CTest's count of passed tests.
