@@ -40,8 +40,12 @@ public:
     virtual ReadResult ReadHead(const std::string &path, std::size_t maxBytes) = 0;
 };
 
-// The POSIX calls that Save and Load make, each as it is; errors come back
-// through errno.
+// The system calls that Save and Load make, one virtual function a call so
+// that a test can stand in for the system; errors come back through errno.
+// Most pass their arguments on as they are. Some are Linux's own or are
+// small wrappers: link names an unnamed file through /proc/self/fd, random
+// draws from getrandom, names lists a folder, and the xattr calls are
+// Linux's.
 class SystemCalls {
 public:
     virtual ~SystemCalls() = default;

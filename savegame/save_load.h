@@ -19,8 +19,9 @@ namespace fartolet::savegame {
 inline constexpr std::string_view kFileName = "save.sav";
 
 // Writes the four texts. A failed save leaves the window as it was; no
-// enabled flag, timer or reel is ever changed. NotConfirmed is the one
-// failure after which the game is saved, and the status line says so.
+// enabled flag, timer or reel is ever changed. After the failures that
+// SavedAllTheSame names (NotConfirmed, SavedInPlace) the game is saved all
+// the same, and the status line says so.
 std::optional<Failure> Save(game::Form1State &state, FileStore &store,
                             const std::string &path = std::string(kFileName));
 

@@ -35,8 +35,9 @@ void BringToFront(QWidget *window);
 // translations are not installed, Qt's English texts stay.
 void InstallRussianTranslations(QApplication &app);
 
-// Tells screen readers that the About window is a dialog, and which labels
-// bring messages.
+// Tells screen readers that the About window is a dialog, and, before Qt
+// 6.8, that the labels that bring messages are notifications; from Qt 6.8
+// on such a label keeps its own role and Announce speaks for it.
 void InstallAccessibility();
 
 // Makes the label one whose messages screen readers present as they

@@ -14,8 +14,7 @@ namespace fartolet::ui {
 QFont StandardFont();
 
 // The heavy faces of the headings, the first one installed taken: Arial
-// Black where it is installed, otherwise the heaviest Cyrillic sans-serif
-// the system has.
+// Black, then Inter, then DejaVu Sans, each at its heaviest weight.
 QStringList HeavyFamilies();
 QFont HeavyFont(int pixelSize, const QStringList &families = HeavyFamilies());
 

@@ -16,8 +16,9 @@ namespace fartolet::ui {
 // picture drawn at twice the size serves, brought to the screen's pixels.
 QPixmap LoadSymbolPicture(game::Symbol symbol, qreal devicePixelRatio = 1.0);
 
-// The icon as drawn for its 32 pixels, and at twice that for screens of a
-// higher pixel density.
+// The icon as drawn at 32, 64, 128 and 256 pixels: the window's own, and
+// the larger ones for screens of a higher pixel density, large task bars
+// and window switchers.
 QIcon ProgramIcon();
 
 } // namespace fartolet::ui

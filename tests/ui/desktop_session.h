@@ -21,7 +21,9 @@
 
 namespace fartolet::testing {
 
-// Starts a server for the suite; it ends with the suite, however that ends.
+// Starts a server for the suite. It is asked to end (SIGTERM) when the
+// suite's process dies, however that ends; one that takes no SIGTERM, such
+// as fluxbox, outlives a suite that crashed. StopServer ends it at the close.
 inline pid_t StartServer(const std::vector<std::string> &command) {
     const pid_t pid = ::fork();
     if (pid == 0) {

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two windows under a real window manager: openbox on an Xvfb display
-// of its own, both started by this test. What only a window manager can
+// The two windows under a real window manager, on an Xvfb display of its
+// own, both started by this test: openbox unless FARTOLET_TEST_WM names
+// metacity, mutter or fluxbox. What only a window manager can
 // do to a window, such as minimising it, is done here through xdotool, as a
 // task bar would.
 #include "desktop_session.h"
