@@ -29,7 +29,7 @@ int main(int argc, char *argv[]) {
     fartolet::ui::InstallAccessibility();
     fartolet::ui::InstallStyle();
     QApplication::setApplicationName(QStringLiteral("fartolet"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(FARTOLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("fartolet"));
     QApplication::setWindowIcon(fartolet::ui::ProgramIcon());
 

@@ -4,6 +4,7 @@
 // names of the window's controls, so the rules of play read like the window.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ inline constexpr std::string_view Loaded = "Игра загружена";
 // A spinning tick that meets a sum that is not a number: only a saved game
 // edited by hand can bring one.
 inline constexpr std::string_view SumNotANumber = "СУММА НЕ ЧИСЛО";
+// Every caption above: a new one goes here too.
+inline constexpr std::array All = {Title, Win, BigWin, Lost, Won, Reset, Saved, Loaded, SumNotANumber};
 } // namespace caption
 
 struct StatusLine {

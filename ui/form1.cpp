@@ -152,7 +152,9 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
     // styles is a pixel more than its size hint.
     const int menuHeight = menuBar()->heightForWidth(312);
     setFixedSize(312, 308 + menuHeight);
-    setGeometry(225, 133 - menuHeight, 312, 308 + menuHeight);
+    // The client area's top-left corner at (225, 133) on the screen: a
+    // window's geometry leaves its frame out, where move() would count it.
+    setGeometry(QRect(QPoint(225, 133 - menuHeight), size()));
 
     startUp();
     showState();
@@ -212,7 +214,8 @@ void Form1::createControls() {
     auto *label4 = makeLabel(client, "Label4", QStringLiteral("Из них больших"), QRect(130, 270, 81, 31));
     Text2 = makeCounterBox(client, "Text2", label4, QRect(220, 270, 81, 24));
 
-    // The holders keep the decoded pictures; they are never shown.
+    // The holders keep the pictures, made once from the pixels compiled into
+    // the program; they are never shown.
     for (int symbol = 0; symbol < game::kSymbolCount; ++symbol) {
         auto *holder = new QLabel(client);
         holder->setObjectName(QStringLiteral("Picture%1").arg(symbol + 1));

@@ -10,7 +10,7 @@ namespace fartolet::ui {
 
 // The program's name and version: the main window's caption and the About
 // window's heading.
-inline constexpr const char *kNameAndVersion = "ФАРТОЛЁТ 1.0";
+inline constexpr const char *kNameAndVersion = "ФАРТОЛЁТ " FARTOLET_VERSION;
 
 class Form2 : public QWidget {
     Q_OBJECT

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -20,7 +22,7 @@ using fartolet::game::TypeMismatch;
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 struct Reading {
-    const char *text;
+    std::string text;
     double value;
 };
 
@@ -44,13 +46,17 @@ TEST(LenientNumber, ReadsTheNumberThatBeginsTheText) {
 }
 
 TEST(LenientNumber, SaturatesBeyondTheDoubleRange) {
-    EXPECT_EQ(LenientNumber("1E400"), kLargest);
-    EXPECT_EQ(LenientNumber("-1E400"), -kLargest);
-    EXPECT_EQ(LenientNumber("1E999999999999999999999"), kLargest);
-    EXPECT_EQ(LenientNumber(std::string(400, '9')), kLargest);
-    EXPECT_EQ(LenientNumber("&H" + std::string(300, 'F')), kLargest);
-    EXPECT_EQ(LenientNumber("0.000E99999"), 0);
-    EXPECT_EQ(LenientNumber("." + std::string(400, '0') + "1"), 0);
+    const Reading cases[] = {
+        {"1E400", kLargest},
+        {"-1E400", -kLargest},
+        {"1E999999999999999999999", kLargest},
+        {std::string(400, '9'), kLargest},
+        {"&H" + std::string(300, 'F'), kLargest},
+        {"0.000E99999", 0},
+        {"." + std::string(400, '0') + "1", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LenientNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(StrictNumber, ReadsNumbersWithBlanksAround) {
@@ -72,27 +78,37 @@ TEST(StrictNumber, FailsOnAnythingElse) {
 
 TEST(StrictNumber, FollowsTheLocaleButKeepsThePeriod) {
     const NumberLocale russian{",", "\u00A0"};
-    EXPECT_EQ(StrictNumber("1,5", russian), 1.5);
-    EXPECT_EQ(StrictNumber(" .5", russian), 0.5);
-    EXPECT_EQ(StrictNumber("1\u00A0000", russian), 1000);
-    EXPECT_EQ(StrictNumber("1\u00A0000,25", russian), 1000.25);
-    EXPECT_THROW(StrictNumber("\u00A01", russian), TypeMismatch);
-    EXPECT_THROW(StrictNumber("1\u00A0", russian), TypeMismatch);
-
     const NumberLocale english{".", ","};
-    EXPECT_EQ(StrictNumber("1,000", english), 1000);
-    EXPECT_EQ(StrictNumber("1,000.5", english), 1000.5);
-    EXPECT_THROW(StrictNumber(",1", english), TypeMismatch);
-
     // The period and the locale's decimal separator are tried before its
     // group separator, so grouping with either reads as a decimal point:
     // " 1.5" never reads as fifteen.
     const NumberLocale german{",", "."};
-    EXPECT_EQ(StrictNumber(" 1.5", german), 1.5);
-    EXPECT_EQ(StrictNumber("1,5", german), 1.5);
-    EXPECT_THROW(StrictNumber("1.000.000", german), TypeMismatch);
     const NumberLocale commaBoth{",", ","};
-    EXPECT_EQ(StrictNumber("1,5", commaBoth), 1.5);
+    const struct {
+        const char *text;
+        const NumberLocale &locale;
+        std::optional<double> value; // none: no number
+    } cases[] = {
+        {"1,5", russian, 1.5},
+        {" .5", russian, 0.5},
+        {"1\u00A0000", russian, 1000},
+        {"1\u00A0000,25", russian, 1000.25},
+        {"\u00A01", russian, std::nullopt},
+        {"1\u00A0", russian, std::nullopt},
+        {"1,000", english, 1000},
+        {"1,000.5", english, 1000.5},
+        {",1", english, std::nullopt},
+        {" 1.5", german, 1.5},
+        {"1,5", german, 1.5},
+        {"1.000.000", german, std::nullopt},
+        {"1,5", commaBoth, 1.5},
+    };
+    for (const auto &c : cases) {
+        if (c.value)
+            EXPECT_EQ(StrictNumber(c.text, c.locale), *c.value) << '"' << c.text << '"';
+        else
+            EXPECT_THROW(StrictNumber(c.text, c.locale), TypeMismatch) << '"' << c.text << '"';
+    }
 }
 
 TEST(NumberText, WritesTheSignSlotAndFifteenDigits) {

@@ -11,10 +11,12 @@
 #include <deque>
 #include <initializer_list>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace fartolet::testing {
 
-class ScriptedRandom final : public game::RandomSource {
+class ScriptedRandom : public game::RandomSource {
 public:
     ScriptedRandom() = default;
     ScriptedRandom(std::initializer_list<double> draws) : draws_(draws) {}
@@ -27,8 +29,11 @@ public:
 
     void Reseed() override { ++reseeds; }
     double Draw() override {
-        if (draws_.empty())
-            throw std::logic_error("ScriptedRandom: no draw left");
+        if (draws_.empty()) {
+            if (then_.empty())
+                throw std::logic_error("ScriptedRandom: no draw left");
+            return then_[next_++ % then_.size()];
+        }
         const double r = draws_.front();
         draws_.pop_front();
         return r;
@@ -37,8 +42,14 @@ public:
     int reseeds = 0;
     std::size_t left() const { return draws_.size(); }
 
+protected:
+    // Once the queued draws are out, these, over and over.
+    explicit ScriptedRandom(std::vector<double> then) : then_(std::move(then)) {}
+
 private:
     std::deque<double> draws_;
+    std::vector<double> then_;
+    std::size_t next_ = 0;
 };
 
 } // namespace fartolet::testing

@@ -247,11 +247,7 @@ private slots:
             ++faces;
             // As large as leaves that room: DejaVu Sans a pixel smaller.
             QCOMPARE(font.pixelSize(), family == QLatin1String("DejaVu Sans") ? 22 : 23);
-            for (const std::string_view caption :
-                 {fartolet::game::caption::Title, fartolet::game::caption::Win, fartolet::game::caption::BigWin,
-                  fartolet::game::caption::Lost, fartolet::game::caption::Won, fartolet::game::caption::Reset,
-                  fartolet::game::caption::Saved, fartolet::game::caption::Loaded,
-                  fartolet::game::caption::SumNotANumber}) {
+            for (const std::string_view caption : fartolet::game::caption::All) {
                 const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
                 QImage canvas(600, 60, QImage::Format_RGB32);
                 canvas.fill(Qt::white);
@@ -338,12 +334,10 @@ private slots:
         // The standard font is 9 points at 96 dots per inch, the size of a
         // Unix desktop's dialog text.
         QCOMPARE(f.window.font().pixelSize(), 12);
-        for (const QString &caption : {QStringLiteral("ФАРТОЛЁТ"), QStringLiteral("ВЫИГРЫШ"),
-                                       QStringLiteral("БОЛЬШОЙ ВЫИГРЫШ"), QStringLiteral("ВЫ ПРОИГРАЛИ!"),
-                                       QStringLiteral("ВЫ ВЫИГРАЛИ!"), QStringLiteral("Сброс"),
-                                       QStringLiteral("Игра сохранена"), QStringLiteral("Игра загружена"),
-                                       QString::fromUtf8(fartolet::game::caption::SumNotANumber.data())})
-            QVERIFY2(fitsOneLine(status, caption), qPrintable(caption));
+        for (const std::string_view caption : fartolet::game::caption::All) {
+            const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+            QVERIFY2(fitsOneLine(status, text), qPrintable(text));
+        }
     }
 
     // What the player reads: the captions from the top left of their
@@ -578,40 +572,32 @@ private slots:
 
     void tellsThePlayerWhenAFileFails() {
         Fixture f;
-        f.store->failWrites = true;
-        f.action("MSave")->trigger();
-        QCOMPARE(f.status()->text(), QStringLiteral("ФАРТОЛЁТ"));
-        QMessageBox *box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
-        QVERIFY(box);
-        QVERIFY(box->text().startsWith(QStringLiteral("Игра не сохранена")));
-        QCOMPARE(box->windowTitle(), QStringLiteral("Игра не сохранена"));
-        QVERIFY(!box->iconPixmap().isNull()); // the program's style keeps Qt's warning sign
-        box->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-        // A save in place that the disk did not confirm is a save, with a warning.
-        f.store->failWrites = false;
-        f.store->writesUnconfirmed = true;
-        f.action("MSave")->trigger();
-        QCOMPARE(f.status()->text(), QStringLiteral("Игра сохранена"));
-        box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
-        QVERIFY(box);
-        QCOMPARE(box->windowTitle(), QStringLiteral("Сохранение не подтверждено"));
-        box->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        f.store->writesUnconfirmed = false;
-
-        // So is a save written over the old file, which is not proof against a crash.
-        f.store->writesOverOld = true;
-        f.action("MSave")->trigger();
-        QCOMPARE(f.status()->text(), QStringLiteral("Игра сохранена"));
-        box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
-        QVERIFY(box);
-        QCOMPARE(box->windowTitle(), QStringLiteral("Сохранение без защиты от сбоя"));
-        QVERIFY(box->text().contains(QStringLiteral("не защищено от сбоя")));
-        box->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        f.store->writesOverOld = false;
+        const struct {
+            bool MemoryStore::*fault;
+            const char *status; // what the status line shows after it
+            const char *title;  // the message box's
+            const char *says;   // a part of its text
+        } saves[] = {
+            {&MemoryStore::failWrites, "ФАРТОЛЁТ", "Игра не сохранена", "Игра не сохранена"},
+            // A save in place that the disk did not confirm is a save, with a warning.
+            {&MemoryStore::writesUnconfirmed, "Игра сохранена", "Сохранение не подтверждено", ""},
+            // So is a save written over the old file, which is not proof against a crash.
+            {&MemoryStore::writesOverOld, "Игра сохранена", "Сохранение без защиты от сбоя", "не защищено от сбоя"},
+        };
+        QMessageBox *box = nullptr;
+        for (const auto &save : saves) {
+            f.store->*save.fault = true;
+            f.action("MSave")->trigger();
+            f.store->*save.fault = false;
+            QCOMPARE(f.status()->text(), QString::fromUtf8(save.status));
+            box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
+            QVERIFY2(box, save.title);
+            QCOMPARE(box->windowTitle(), QString::fromUtf8(save.title));
+            QVERIFY2(box->text().contains(QString::fromUtf8(save.says)), qPrintable(box->text()));
+            QVERIFY(!box->iconPixmap().isNull()); // the program's style keeps Qt's warning sign
+            box->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 
         f.store->files["save.sav"] = "1\r\n2\r\n";
         f.action("MLoad")->trigger();
@@ -808,7 +794,9 @@ private slots:
         QCOMPARE(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}, {128, 128}, {256, 256}}));
     }
 
-    void decodesEachPictureOnce() {
+    // Each picture is made once, with the window, and the reels show it
+    // without making another.
+    void reelsShareThePicturesMadeOnce() {
         for (int s = 0; s < 4; ++s) {
             const QPixmap picture = fartolet::ui::LoadSymbolPicture(static_cast<Symbol>(s));
             QCOMPARE(picture.size(), QSize(85, 85));

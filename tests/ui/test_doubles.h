@@ -3,6 +3,8 @@
 // Stand-ins for the random source and the disk, for driving the real windows.
 #pragma once
 
+#include "../game/scripted_random.h"
+
 #include "game/form1_state.h"
 #include "game/random_source.h"
 #include "savegame/file_store.h"
@@ -16,30 +18,9 @@ namespace fartolet::testing {
 
 // Queued draws first, then a repeating pattern, so that a timer tick that
 // comes at any moment always has something to draw.
-class PatternRandom final : public game::RandomSource {
+class PatternRandom final : public ScriptedRandom {
 public:
-    explicit PatternRandom(std::vector<double> pattern = {0.1, 0.3, 0.6}) : pattern_(std::move(pattern)) {}
-
-    void Queue(game::Symbol a, game::Symbol b, game::Symbol c) {
-        for (const auto s : {a, b, c})
-            queued_.push_back((static_cast<int>(s) + 0.5) / game::kSymbolCount);
-    }
-    void Reseed() override { ++reseeds; }
-    double Draw() override {
-        if (!queued_.empty()) {
-            const double r = queued_.front();
-            queued_.pop_front();
-            return r;
-        }
-        return pattern_[next_++ % pattern_.size()];
-    }
-
-    int reseeds = 0;
-
-private:
-    std::deque<double> queued_;
-    std::vector<double> pattern_;
-    std::size_t next_ = 0;
+    explicit PatternRandom(std::vector<double> pattern = {0.1, 0.3, 0.6}) : ScriptedRandom(std::move(pattern)) {}
 };
 
 class MemoryStore final : public savegame::FileStore {
