@@ -31,7 +31,8 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("fartolet"));
     QApplication::setApplicationVersion(QStringLiteral(FARTOLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("fartolet"));
-    QApplication::setWindowIcon(fartolet::ui::ProgramIcon());
+    // For the message boxes; the windows carry the icon of their own.
+    QApplication::setWindowIcon(fartolet::ui::StartingIcon());
 
     fartolet::ui::Form1 window;
     window.show();

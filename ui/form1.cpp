@@ -134,7 +134,8 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
       locale_(NumberLocaleOf(QLocale::system())) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kNameAndVersion));
-    setWindowIcon(ProgramIcon());
+    // The large pictures of the icon follow the first frame (showEvent).
+    setWindowIcon(StartingIcon());
     setFont(StandardFont());
 
     Timer1 = new QTimer(this);
@@ -282,6 +283,10 @@ void Form1::closeEvent(QCloseEvent *event) {
 void Form1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     KeepNormalState(this);
+    if (!iconHandedOver_) {
+        iconHandedOver_ = true;
+        HandOverProgramIcon(this);
+    }
 }
 
 void Form1::startUp() { game::StartUp(state_); }

@@ -86,6 +86,8 @@ private:
     std::unique_ptr<savegame::FileStore> store_;
     game::NumberLocale locale_;
     QTimer *Timer1 = nullptr;
+    // Whether the window has the whole icon, or has it coming.
+    bool iconHandedOver_ = false;
 
     QLabel *Label5 = nullptr;
     QLabel *Image1 = nullptr;

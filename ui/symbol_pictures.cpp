@@ -4,8 +4,12 @@
 
 #include "picture_data.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <QWindow>
 
 namespace fartolet::ui {
 
@@ -47,6 +51,55 @@ QIcon ProgramIcon() {
     for (const PictureData *size : {&pictures::icon, &pictures::icon64, &pictures::icon128, &pictures::icon256})
         icon.addPixmap(QPixmap::fromImage(imageOf(*size, QImage::Format_ARGB32)));
     return icon;
+}
+
+QIcon StartingIcon() {
+    QIcon icon;
+    for (const PictureData *size : {&pictures::icon, &pictures::icon64})
+        icon.addPixmap(QPixmap::fromImage(imageOf(*size, QImage::Format_ARGB32)));
+    return icon;
+}
+
+namespace {
+
+// Waits on a native window for its first exposure. The exposure is painted
+// and flushed before the event queue goes on, so what is queued then comes
+// after the first frame.
+class AfterFirstFrame final : public QObject {
+public:
+    AfterFirstFrame(QWindow *native, QWidget *window) : QObject(native), window_(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed() && !done_) {
+            done_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (window_)
+                        window_->setWindowIcon(ProgramIcon());
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    bool done_ = false;
+};
+
+} // namespace
+
+void HandOverProgramIcon(QWidget *window) {
+    QWindow *native = window->windowHandle();
+    if (!native)
+        return;
+    if (native->isExposed()) {
+        window->setWindowIcon(ProgramIcon());
+        return;
+    }
+    native->installEventFilter(new AfterFirstFrame(native, window));
 }
 
 } // namespace fartolet::ui

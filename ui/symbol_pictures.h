@@ -21,4 +21,14 @@ QPixmap LoadSymbolPicture(game::Symbol symbol, qreal devicePixelRatio = 1.0);
 // and window switchers.
 QIcon ProgramIcon();
 
+// The icon at 32 and 64 pixels alone, for a window's first frame: the 128
+// and 256 px pictures are some 350 KB for the X server to take in before
+// the window is mapped.
+QIcon StartingIcon();
+
+// Gives the window the whole ProgramIcon once its first frame is out, for
+// the task bars and switchers that show it large. Call it once the window
+// is shown.
+void HandOverProgramIcon(QWidget *window);
+
 } // namespace fartolet::ui

@@ -262,16 +262,19 @@ private slots:
     void offersTheIconAtEverySize() {
         BothWindows both;
         QVERIFY(both.open());
-        for (const QWidget *w : both.windows()) {
+        const auto iconsOf = [](const QWidget *w) {
             QProcess xprop;
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("1000000"), // all of it
                                                  QStringLiteral("-id"), QString::number(w->winId()),
                                                  QStringLiteral("_NET_WM_ICON")});
-            QVERIFY(xprop.waitForFinished(10000));
-            const QString icons = QString::fromUtf8(xprop.readAllStandardOutput());
+            xprop.waitForFinished(10000);
+            return QString::fromUtf8(xprop.readAllStandardOutput());
+        };
+        // The main window is handed the large sizes once its first frame is out.
+        for (const QWidget *w : both.windows())
             for (const int size : {32, 64, 128, 256})
-                QVERIFY2(icons.contains(QStringLiteral("Icon (%1 x %1)").arg(size)), qPrintable(w->objectName()));
-        }
+                QTRY_VERIFY2_WITH_TIMEOUT(iconsOf(w).contains(QStringLiteral("Icon (%1 x %1)").arg(size)),
+                                          qPrintable(w->objectName()), 10000);
         both.about->close();
     }
 
