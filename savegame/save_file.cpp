@@ -65,8 +65,10 @@ public:
 
     // Reads one field, or tells why there is none.
     std::variant<std::string, Problem> next() {
+        // Where the read stopped short of the file's end, the fields that
+        // are missing may lie beyond it.
         if (atEnd())
-            return Problem::TooFewFields;
+            return wholeFile_ ? Problem::TooFewFields : Problem::FileTooLarge;
         while (!atEnd() && bytes_[at_] == ' ')
             ++at_;
 
@@ -219,9 +221,12 @@ std::string EncodeSaveFile(const CounterTexts &texts) {
 }
 
 std::variant<CounterTexts, Problem> ParseSaveFile(std::string_view bytes, bool wholeFile) {
-    // A UTF-16 byte-order mark, either way round. Save writes UTF-8, where
-    // neither byte can occur, so no file of the game's begins so.
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+    // A UTF-16 byte-order mark, either way round, with the NUL bytes that
+    // UTF-16 gives every line end. Save writes UTF-8, where neither byte of
+    // the mark can occur; in Windows-1251 the same two bytes are «яю» or
+    // «юя», and such a file has no NUL.
+    const bool utf16Mark = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    if (utf16Mark && bytes.find('\0', 2) != std::string_view::npos)
         return Problem::Utf16Text;
     FieldReader reader(withoutByteOrderMark(bytes), wholeFile);
     CounterTexts texts;

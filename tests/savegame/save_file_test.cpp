@@ -71,6 +71,9 @@ TEST(ParseSaveFile, ReadsFourFields) {
          {"123456789012345678901234567890", "0", "1 2", "+"}},
         {" 1E+15\r\n-.5\r\n&H1F\r\n 1.5\r\n", {"1E+15", "-.5", "&H1F", "1.5"}},
         {"\xD1\xF3\xEC\xEC\xE0\r\n\xB9 1\r\n\xC0\xFF\r\n\x98\r\n", {"Сумма", "№ 1", "Ая", "\uFFFD"}},
+        // Windows-1251 that begins with «яю» or «юя», the bytes of a UTF-16 mark.
+        {"\xFF\xFE\r\n2\r\n3\r\n4\r\n", {"яю", "2", "3", "4"}},
+        {"\xFE\xFF 1\r\n2\r\n3\r\n4\r\n", {"юя 1", "2", "3", "4"}},
         {"Сумма\r\nЁж\r\n€\r\n😀\r\n", {"Сумма", "Ёж", "€", "😀"}},
         {"\0\x01\r\n\x7F\r\n\"\0\"\r\n4\r\n"s, {"\0\x01"s, "\x7F", "\0"s, "4"}},
     };
@@ -104,6 +107,8 @@ TEST(ParseSaveFile, RefusesFilesItCannotReadWhole) {
         {"1\r\n2\r\n3\r\n" + std::string(1000, '4'), false, Problem::FileTooLarge},
         {std::string(kMaxReadBytes, ' '), false, Problem::FileTooLarge},
         {std::string(kMaxReadBytes, '\0'), false, Problem::FileTooLarge},
+        // The read ended just after a field: the others lie beyond it.
+        {"1\r\n2\r\n", false, Problem::FileTooLarge},
         // "Unicode" from a text editor: UTF-16 either way round, which would
         // otherwise read as Windows-1251 letters with NULs between them.
         {std::string("\xFF\xFE" "1\0\r\0\n\0" "2\0\r\0\n\0" "3\0\r\0\n\0" "4\0\r\0\n\0", 26), true,
