@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QRect>
+#include <QScreen>
 #include <QTranslator>
 #include <QVersionNumber>
 #include <QWidget>
@@ -49,6 +51,30 @@ QWindow *FirstWatch(QWidget *window, const char *watch) {
 }
 
 } // namespace
+
+void PlaceOnScreen(QWidget *window, QPoint clientArea) {
+    QRect place(clientArea, window->size());
+    const QScreen *screen = window->screen();
+    if (screen && screen->devicePixelRatio() > 1) {
+        // Room for a caption bar above and a border below, in the logical
+        // pixels of the window; window managers draw theirs at most this
+        // large at any scale.
+        constexpr int kCaptionRoom = 32;
+        constexpr int kBorderRoom = 8;
+        const QRect room = screen->availableGeometry().adjusted(kBorderRoom, kCaptionRoom, -kBorderRoom, -kBorderRoom);
+        if (place.right() > room.right())
+            place.moveRight(room.right());
+        if (place.bottom() > room.bottom())
+            place.moveBottom(room.bottom());
+        if (place.left() < room.left())
+            place.moveLeft(room.left());
+        if (place.top() < room.top())
+            place.moveTop(room.top());
+    }
+    // The geometry of a window leaves its frame out, where move() would
+    // count it in.
+    window->setGeometry(place);
+}
 
 void KeepNormalState(QWidget *window) {
     QWindow *handle = FirstWatch(window, "fartolet.keepsNormalState");

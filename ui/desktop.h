@@ -6,6 +6,7 @@
 
 class QApplication;
 class QLabel;
+class QPoint;
 class QWidget;
 
 namespace fartolet::ui {
@@ -19,6 +20,13 @@ bool OnWayland();
 // announced (WAYLAND_DISPLAY, or a session of type wayland), as Qt decides
 // it. For what must be settled before Qt starts.
 bool HeadedForWayland();
+
+// Places a window of fixed size, before it is first shown, with its client
+// area's top-left corner at `clientArea` on the screen. At a scale of 1
+// that is the place itself. At a larger scale the same place may leave the
+// window partly off a small screen: there it is moved as little as takes it,
+// with room for a window manager's frame, into the screen's available area.
+void PlaceOnScreen(QWidget *window, QPoint clientArea);
 
 // Keeps a window of fixed size out of the maximised and full-screen states,
 // whoever asks for them: the caption bar, the compositor or the window

@@ -153,9 +153,8 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
     // styles is a pixel more than its size hint.
     const int menuHeight = menuBar()->heightForWidth(312);
     setFixedSize(312, 308 + menuHeight);
-    // The client area's top-left corner at (225, 133) on the screen: a
-    // window's geometry leaves its frame out, where move() would count it.
-    setGeometry(QRect(QPoint(225, 133 - menuHeight), size()));
+    // The client area below the menu bar at (225, 133) on the screen.
+    PlaceOnScreen(this, QPoint(225, 133 - menuHeight));
 
     startUp();
     showState();

@@ -32,8 +32,7 @@ Form2::Form2(QWidget *parent)
     setWindowIcon(ProgramIcon());
     setFont(StandardFont());
     setFixedSize(369, 218);
-    // The client area's top-left corner (see Form1).
-    setGeometry(QRect(QPoint(203, 192), size()));
+    PlaceOnScreen(this, QPoint(203, 192));
 
     auto *heading = new QLabel(QString::fromUtf8(kNameAndVersion), this);
     heading->setObjectName(QStringLiteral("Label1"));

@@ -297,6 +297,30 @@ private slots:
         both.about->close();
     }
 
+    // At a scale of 1 each window's client area stands where it is
+    // designed to; at a larger scale, where that would leave a window partly
+    // off a small screen, each starts wholly on it, its frame included.
+    void startsInItsPlaceOrWhollyOnTheScreen() {
+        BothWindows both;
+        QVERIFY(both.open());
+        fartolet::ui::Form1 &main = both.main;
+        const qreal scale = main.devicePixelRatioF();
+        if (scale == 1) {
+            QTRY_COMPARE_WITH_TIMEOUT(main.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(225, 133), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(both.about->mapToGlobal(QPoint(0, 0)), QPoint(203, 192), 10000);
+        } else {
+            const QRect room = main.screen()->availableGeometry();
+            QVERIFY2(!room.contains(QRect(QPoint(225, 133 - main.menuBar()->height()), main.size())),
+                     "the screen is large enough for the designed place: this proves nothing");
+            for (const QWidget *w : both.windows()) {
+                // Once the window manager has framed it.
+                QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry().top() < w->geometry().top(), 10000);
+                QVERIFY2(room.contains(w->frameGeometry()), qPrintable(w->objectName()));
+            }
+        }
+        both.about->close();
+    }
+
     void neitherWindowCanBeMaximised() {
         BothWindows both;
         QVERIFY(both.open());
