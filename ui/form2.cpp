@@ -39,6 +39,10 @@ Form2::Form2(QWidget *parent)
     heading->setGeometry(40, 10, 291, 31);
     heading->setFont(HeavyFont(20));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // As it is read out. Screen readers say the labels of a dialog that
+    // opens, but pass over those of fewer than three words (Orca), which a
+    // name and a number would be.
+    heading->setAccessibleName(QStringLiteral("ФАРТОЛЁТ, версия " FARTOLET_VERSION));
 
     auto *notice = new QLabel(kNotice, this);
     notice->setObjectName(QStringLiteral("Label2"));

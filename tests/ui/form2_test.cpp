@@ -79,6 +79,12 @@ private slots:
         QCOMPARE(heading->geometry(), QRect(40, 10, 291, 31));
         QCOMPARE(heading->font().pixelSize(), 20);
         QVERIFY(QFontMetrics(heading->font()).horizontalAdvance(heading->text()) <= heading->width());
+        // Orca reads a dialog's labels out as it opens, those of three words
+        // or more: the heading too, by the name it has for that.
+        for (const QLabel *label : about.findChildren<QLabel *>()) {
+            const QString name = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label))->text(QAccessible::Name);
+            QVERIFY2(name.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 3, qPrintable(name));
+        }
 
         const auto *notice = about.findChild<QLabel *>(QStringLiteral("Label2"));
         QCOMPARE(notice->geometry(), QRect(10, 40, 351, 131));
