@@ -6,10 +6,11 @@
 
 #include <QEvent>
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
+
+#include <initializer_list>
 
 namespace fartolet::ui {
 
@@ -44,39 +45,42 @@ QPixmap LoadSymbolPicture(game::Symbol symbol, qreal devicePixelRatio) {
     return picture;
 }
 
-QIcon ProgramIcon() {
-    // Up to the size of the largest task bars and window switchers, which
-    // would otherwise scale a small one up.
+namespace {
+
+QIcon iconAt(std::initializer_list<const PictureData *> sizes) {
     QIcon icon;
-    for (const PictureData *size : {&pictures::icon, &pictures::icon64, &pictures::icon128, &pictures::icon256})
+    for (const PictureData *size : sizes)
         icon.addPixmap(QPixmap::fromImage(imageOf(*size, QImage::Format_ARGB32)));
     return icon;
 }
 
-QIcon StartingIcon() {
-    QIcon icon;
-    for (const PictureData *size : {&pictures::icon, &pictures::icon64})
-        icon.addPixmap(QPixmap::fromImage(imageOf(*size, QImage::Format_ARGB32)));
-    return icon;
+} // namespace
+
+QIcon ProgramIcon() {
+    // Up to the size of the largest task bars and window switchers, which
+    // would otherwise scale a small one up.
+    return iconAt({&pictures::icon, &pictures::icon64, &pictures::icon128, &pictures::icon256});
 }
+
+QIcon StartingIcon() { return iconAt({&pictures::icon, &pictures::icon64}); }
 
 namespace {
 
 // Waits on a native window for its first exposure. The exposure is painted
 // and flushed before the event queue goes on, so what is queued then comes
-// after the first frame.
+// after the first frame. It lives as long as the native window at most, and
+// a call queued for it goes with it.
 class AfterFirstFrame final : public QObject {
 public:
     AfterFirstFrame(QWindow *native, QWidget *window) : QObject(native), window_(window) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed() && !done_) {
-            done_ = true;
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (window_)
-                        window_->setWindowIcon(ProgramIcon());
+                    window_->setWindowIcon(ProgramIcon());
                     deleteLater();
                 },
                 Qt::QueuedConnection);
@@ -85,8 +89,7 @@ public:
     }
 
 private:
-    QPointer<QWidget> window_;
-    bool done_ = false;
+    QWidget *window_;
 };
 
 } // namespace
