@@ -1,8 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/desktop.h"
+#include "ui/accessibility.h"
 #include "ui/form1.h"
+#include "ui/platform.h"
+#include "ui/style.h"
 #include "ui/symbol_pictures.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 

@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
 
-#include "desktop.h"
+#include "accessibility.h"
 #include "fonts.h"
 #include "form2.h"
 #include "symbol_pictures.h"
+#include "window_keeper.h"
 
 #include "game/spin_cycle.h"
 #include "savegame/save_load.h"
@@ -154,7 +155,7 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
     const int menuHeight = menuBar()->heightForWidth(312);
     setFixedSize(312, 308 + menuHeight);
     // The client area below the menu bar at (225, 133) on the screen.
-    PlaceOnScreen(this, QPoint(225, 133 - menuHeight));
+    keeper_ = new WindowKeeper(this, QPoint(225, 133 - menuHeight));
 
     startUp();
     showState();
@@ -271,17 +272,14 @@ void Form1::closeEvent(QCloseEvent *event) {
     // Closing from the caption bar plays no part in the game: nothing is
     // saved or asked, and the reels stop with the window. An About window
     // left minimised keeps the program running, so it comes back into view.
-    // Wayland does not say whether it is: there it is asked to come forward
-    // whatever its state, which moves a window in view nowhere.
     Timer1->stop();
-    if (about_ && (about_->isMinimized() || OnWayland()))
-        BringToFront(about_);
+    if (about_)
+        about_->keeper().keepInView();
     event->accept();
 }
 
 void Form1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    KeepNormalState(this);
     if (!iconHandedOver_) {
         iconHandedOver_ = true;
         HandOverProgramIcon(this);
@@ -367,7 +365,7 @@ void Form1::exitProgram() {
 void Form1::showAbout() {
     if (!about_)
         about_ = new Form2();
-    BringToFront(about_);
+    about_->keeper().bringToFront();
 }
 
 void Form1::showFailure(const QString &title, const std::string &message) {

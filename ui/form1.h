@@ -30,6 +30,8 @@ class QPushButton;
 
 namespace fartolet::ui {
 
+class WindowKeeper;
+
 // What the strict reading of the sum takes from a locale.
 game::NumberLocale NumberLocaleOf(const QLocale &locale);
 
@@ -50,6 +52,8 @@ public:
 
     // The open About window, or null.
     Form2 *aboutWindow() const { return about_; }
+
+    WindowKeeper &keeper() const { return *keeper_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -110,6 +114,7 @@ private:
     QAction *MAbout = nullptr;
 
     QPointer<Form2> about_;
+    WindowKeeper *keeper_ = nullptr;
 };
 
 } // namespace fartolet::ui

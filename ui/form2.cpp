@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form2.h"
 
-#include "desktop.h"
 #include "fonts.h"
 #include "symbol_pictures.h"
+#include "window_keeper.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +32,7 @@ Form2::Form2(QWidget *parent)
     setWindowIcon(ProgramIcon());
     setFont(StandardFont());
     setFixedSize(369, 218);
-    PlaceOnScreen(this, QPoint(203, 192));
+    keeper_ = new WindowKeeper(this, QPoint(203, 192));
 
     auto *heading = new QLabel(QString::fromUtf8(kNameAndVersion), this);
     heading->setObjectName(QStringLiteral("Label1"));
@@ -56,11 +56,6 @@ Form2::Form2(QWidget *parent)
     ok->setAutoDefault(false);
     ok->setFocus();
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Form2::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    KeepNormalState(this);
 }
 
 } // namespace fartolet::ui

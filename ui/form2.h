@@ -8,6 +8,8 @@
 
 namespace fartolet::ui {
 
+class WindowKeeper;
+
 // The program's name and version: the main window's caption and the About
 // window's heading.
 inline constexpr const char *kNameAndVersion = "ФАРТОЛЁТ " FARTOLET_VERSION;
@@ -20,8 +22,10 @@ public:
 
     explicit Form2(QWidget *parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    WindowKeeper &keeper() const { return *keeper_; }
+
+private:
+    WindowKeeper *keeper_ = nullptr;
 };
 
 } // namespace fartolet::ui

@@ -4,10 +4,13 @@
 #include "test_doubles.h"
 
 #include "game/form1_state.h"
-#include "ui/desktop.h"
+#include "ui/accessibility.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/platform.h"
+#include "ui/style.h"
 #include "ui/symbol_pictures.h"
+#include "ui/translations.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -3,7 +3,7 @@
 // The About window and the program's lifetime with both windows.
 #include "test_doubles.h"
 
-#include "ui/desktop.h"
+#include "ui/accessibility.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/form2.h"

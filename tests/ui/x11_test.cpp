@@ -8,7 +8,7 @@
 #include "desktop_session.h"
 #include "screen_reader.h"
 
-#include "ui/desktop.h"
+#include "ui/accessibility.h"
 
 #include <QApplication>
 #include <QDBusObjectPath>

@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What screen readers are told of the windows beyond what Qt tells them.
+#pragma once
+
+class QLabel;
+
+namespace fartolet::ui {
+
+// Tells screen readers that the About window is a dialog, and, before Qt
+// 6.8, that the labels that bring messages are notifications; from Qt 6.8
+// on such a label keeps its own role and Announce speaks for it.
+void InstallAccessibility();
+
+// Makes the label one whose messages screen readers present as they
+// appear, wherever the keyboard focus is (see Announce).
+void MakeMessageLabel(QLabel *label);
+
+// Has screen readers present the message that a message label shows now,
+// without the keyboard focus moving: call once its text is set and it is
+// shown. cameIntoView: the label was hidden until now.
+void Announce(QLabel *label, bool cameIntoView);
+
+} // namespace fartolet::ui

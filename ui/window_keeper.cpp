@@ -1,0 +1,211 @@
+// SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window_keeper.h"
+
+#include "platform.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QRect>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVersionNumber>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+
+namespace fartolet::ui {
+
+namespace {
+
+constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+bool IsMenu(const QWindow *window) { return window != nullptr && window->type() == Qt::Popup; }
+
+} // namespace
+
+WindowKeeper::WindowKeeper(QWidget *window, QPoint clientArea)
+    : QObject(window), window_(window), size_(window->size()) {
+    place(clientArea);
+    // The native window is made at the first show.
+    window->installEventFilter(this);
+}
+
+void WindowKeeper::place(QPoint clientArea) {
+    QRect place(clientArea, size_);
+    const QScreen *screen = window_->screen();
+    if (screen && screen->devicePixelRatio() > 1) {
+        // At a larger scale the same place may leave the window partly off
+        // a small screen: there it is moved as little as takes it into the
+        // screen's available area, with room for a caption bar above and a
+        // border below, in the logical pixels of the window; window
+        // managers draw theirs at most this large at any scale.
+        constexpr int kCaptionRoom = 32;
+        constexpr int kBorderRoom = 8;
+        const QRect room = screen->availableGeometry().adjusted(kBorderRoom, kCaptionRoom, -kBorderRoom, -kBorderRoom);
+        if (place.right() > room.right())
+            place.moveRight(room.right());
+        if (place.bottom() > room.bottom())
+            place.moveBottom(room.bottom());
+        if (place.left() < room.left())
+            place.moveLeft(room.left());
+        if (place.top() < room.top())
+            place.moveTop(room.top());
+    }
+    // The geometry of a window leaves its frame out, where move() would
+    // count it in.
+    window_->setGeometry(place);
+}
+
+void WindowKeeper::watch(QWindow *handle) {
+    if (handle == nullptr || handle == handle_)
+        return;
+    handle_ = handle;
+    handle->installEventFilter(this);
+    connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+        if (state & Qt::WindowMinimized)
+            minimised_ = true;
+        if (state & kLargeStates)
+            leaveLargeState();
+    });
+    connect(handle, &QWindow::activeChanged, this, [this] {
+        if (handle_->isActive())
+            minimised_ = false;
+    });
+}
+
+bool WindowKeeper::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_ && event->type() == QEvent::Show)
+        watch(window_->windowHandle());
+    else if (watched == handle_ && event->type() == QEvent::Resize && OnWayland())
+        return holdsSize(static_cast<QResizeEvent *>(event)->size());
+    return false;
+}
+
+// The fixed size reaches the desktop as the window's equal minimum and
+// maximum size, which tells most window managers and compositors (mutter,
+// KWin) that it cannot be maximised. But weston maximises a window of any
+// size, sway makes any window full screen, Qt's own caption bar on Wayland
+// has a maximise button whatever the window's flags, and any program may
+// call showMaximized(): what gets through is undone here.
+void WindowKeeper::leaveLargeState() {
+    if (!OnWayland()) {
+        // On X11 asking for the normal state again is enough.
+        QMetaObject::invokeMethod(
+            window_, [this] { window_->setWindowState(window_->windowState() & ~kLargeStates); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // On Wayland the compositor decides the states, and Qt acknowledges its
+    // configure before the program hears of the state: the next frame must
+    // then have the size that the compositor gave (xdg-shell; weston ends
+    // the connection otherwise), and a compositor such as weston sends no
+    // new configure for a normal state asked for before that frame. Qt 6.8
+    // takes the size; Qt 6.4 bounds it by the window's fixed size, which
+    // no maximised configure can be answered with.
+    if (QLibraryInfo::version() >= QVersionNumber(6, 5)) {
+        // So the configure is taken, one frame is drawn at its size, and
+        // the normal state asked for then goes out: Qt sends it only for a
+        // state that a configure has applied. The compositor answers with
+        // the normal state, and Qt gives the window back its own size, in
+        // the place it had.
+        QMetaObject::invokeMethod(
+            window_, [this] { handle_->setWindowStates(handle_->windowStates() & ~kLargeStates); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // Qt 6.4 could not draw that frame, so the request is withdrawn the one
+    // way its public API allows: the window's Wayland surface is taken down
+    // at once, and the compositor drops the state with it. The window is
+    // shown afresh, in the normal state, on the next turn of the event loop,
+    // once the caption bar that asked has finished its work.
+    const bool reshow = window_->isVisible();
+    if (reshow)
+        window_->hide();
+    QMetaObject::invokeMethod(
+        window_,
+        [this, reshow] {
+            handle_->setWindowStates(handle_->windowStates() & ~kLargeStates);
+            window_->setWindowState(window_->windowState() & ~kLargeStates);
+            if (reshow)
+                window_->show();
+        },
+        Qt::QueuedConnection);
+}
+
+// In the normal state the size that a compositor configures is a bound,
+// not an order, in the xdg-shell protocol: a tiled window (sway), one
+// restored from full screen, or one given less than its minimum may keep
+// its own size, and the compositor centres or clips it. Qt 6.4 keeps the
+// window's fixed size by itself; later versions take whatever size comes.
+// The window's widgets never see another size: the resize is taken here,
+// before anything is painted at it, and the window's own size put back.
+bool WindowKeeper::holdsSize(QSize size) {
+    if ((handle_->windowStates() & kLargeStates) || size == size_)
+        return false;
+    handle_->resize(size_);
+    return true;
+}
+
+void WindowKeeper::bringToFront() {
+    if (!OnWayland()) {
+        window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    // Wayland tells a program neither that its window was minimised nor that
+    // it came back, and gives it no request to bring a minimised window
+    // back: only a surface made afresh is sure to be seen, and the
+    // compositor places a new surface where it likes (weston anywhere at
+    // random). What the program does know is when it asked for the
+    // minimised state itself, as Qt's caption bar does for it: only such a
+    // window is made afresh. A window in view keeps its surface, and with it
+    // its place; a compositor that minimises a window of its own accord
+    // (GNOME's, KDE's) grants the activation, which brings it back.
+    if (minimised_ && window_->isVisible()) {
+        window_->hide();
+        minimised_ = false;
+    }
+    window_->show();
+    window_->raise();
+    activateOnceFocused();
+}
+
+void WindowKeeper::keepInView() {
+    if (OnWayland() || window_->isMinimized())
+        bringToFront();
+}
+
+// Compositors grant an activation (xdg-activation) that the window holding
+// the focus asked for, with the serial of the player's last input: mutter
+// and KWin refuse any other. Qt asks from the window that has the focus at
+// the time. A command chosen from a menu runs while the menu's popup still
+// holds the focus, until the compositor gives it back to the window the menu
+// belongs to; so the activation waits for that, and for a moment at most.
+void WindowKeeper::activateOnceFocused() {
+    disconnect(pendingActivation_);
+    if (!IsMenu(QGuiApplication::focusWindow())) {
+        window_->activateWindow();
+        return;
+    }
+    const auto activate = [this] {
+        disconnect(pendingActivation_);
+        window_->activateWindow();
+    };
+    pendingActivation_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [activate](QWindow *focus) {
+        if (focus != nullptr && !IsMenu(focus))
+            activate();
+    });
+    using namespace std::chrono_literals;
+    QTimer::singleShot(1s, this, [this, activate] {
+        if (pendingActivation_)
+            activate();
+    });
+}
+
+} // namespace fartolet::ui
