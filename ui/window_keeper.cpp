@@ -5,25 +5,19 @@
 #include "platform.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QRect>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
-
-#include <chrono>
 
 namespace fartolet::ui {
 
 namespace {
 
 constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
-
-bool IsMenu(const QWindow *window) { return window != nullptr && window->type() == Qt::Popup; }
 
 } // namespace
 
@@ -165,47 +159,21 @@ void WindowKeeper::bringToFront() {
     // random). What the program does know is when it asked for the
     // minimised state itself, as Qt's caption bar does for it: only such a
     // window is made afresh. A window in view keeps its surface, and with it
-    // its place; a compositor that minimises a window of its own accord
-    // (GNOME's, KDE's) grants the activation, which brings it back.
+    // its place; one that the compositor minimised of its own accord
+    // (GNOME's, KDE's) comes back where the compositor grants Qt's request
+    // for activation.
     if (minimised_ && window_->isVisible()) {
         window_->hide();
         minimised_ = false;
     }
     window_->show();
     window_->raise();
-    activateOnceFocused();
+    window_->activateWindow();
 }
 
 void WindowKeeper::keepInView() {
     if (OnWayland() || window_->isMinimized())
         bringToFront();
-}
-
-// Compositors grant an activation (xdg-activation) that the window holding
-// the focus asked for, with the serial of the player's last input: mutter
-// and KWin refuse any other. Qt asks from the window that has the focus at
-// the time. A command chosen from a menu runs while the menu's popup still
-// holds the focus, until the compositor gives it back to the window the menu
-// belongs to; so the activation waits for that, and for a moment at most.
-void WindowKeeper::activateOnceFocused() {
-    disconnect(pendingActivation_);
-    if (!IsMenu(QGuiApplication::focusWindow())) {
-        window_->activateWindow();
-        return;
-    }
-    const auto activate = [this] {
-        disconnect(pendingActivation_);
-        window_->activateWindow();
-    };
-    pendingActivation_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [activate](QWindow *focus) {
-        if (focus != nullptr && !IsMenu(focus))
-            activate();
-    });
-    using namespace std::chrono_literals;
-    QTimer::singleShot(1s, this, [this, activate] {
-        if (pendingActivation_)
-            activate();
-    });
 }
 
 } // namespace fartolet::ui

@@ -26,7 +26,7 @@ public:
 
     // Brings the window back to the front from any state, minimised
     // included. On Wayland a window in view stays where it is, and comes
-    // forward where the compositor grants the activation.
+    // forward where the compositor grants Qt's request for activation.
     void bringToFront();
 
     // Brings the window back into view where it may be out of it: on X11
@@ -41,15 +41,12 @@ private:
     void watch(QWindow *handle);
     void leaveLargeState();
     bool holdsSize(QSize size);
-    void activateOnceFocused();
 
     QWidget *const window_;
     const QSize size_;
     QPointer<QWindow> handle_;
     // Wayland: the program itself minimised the window (see bringToFront).
     bool minimised_ = false;
-    // Wayland: an activation waits for the focus to leave a menu.
-    QMetaObject::Connection pendingActivation_;
 };
 
 } // namespace fartolet::ui
