@@ -74,8 +74,13 @@ void WindowKeeper::watch(QWindow *handle) {
 bool WindowKeeper::eventFilter(QObject *watched, QEvent *event) {
     if (watched == window_ && event->type() == QEvent::Show)
         watch(window_->windowHandle());
-    else if (watched == handle_ && event->type() == QEvent::Resize && OnWayland())
+    if (watched != handle_ || !OnWayland())
+        return false;
+    if (event->type() == QEvent::Resize)
         return holdsSize(static_cast<QResizeEvent *>(event)->size());
+    // A configure that ends a maximised state may leave the size it had.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+        holdsSize(handle_->size());
     return false;
 }
 
@@ -94,21 +99,22 @@ void WindowKeeper::leaveLargeState() {
         return;
     }
     // On Wayland the compositor decides the states, and Qt acknowledges its
-    // configure before the program hears of the state: the next frame must
-    // then have the size that the compositor gave (xdg-shell; weston ends
-    // the connection otherwise), and a compositor such as weston sends no
-    // new configure for a normal state asked for before that frame. Qt 6.8
-    // takes the size; Qt 6.4 bounds it by the window's fixed size, which
-    // no maximised configure can be answered with.
-    if (QLibraryInfo::version() >= QVersionNumber(6, 5)) {
-        // So the configure is taken, one frame is drawn at its size, and
-        // the normal state asked for then goes out: Qt sends it only for a
-        // state that a configure has applied. The compositor answers with
-        // the normal state, and Qt gives the window back its own size, in
-        // the place it had.
-        QMetaObject::invokeMethod(
-            window_, [this] { handle_->setWindowStates(handle_->windowStates() & ~kLargeStates); },
-            Qt::QueuedConnection);
+    // configure before the program hears of the state. A full-screen window
+    // may keep its own size (the compositor centres it: see holdsSize), but
+    // the next frame of a maximised one must have the size the compositor
+    // gave (xdg-shell; weston ends the connection otherwise), and a
+    // compositor such as weston sends no new configure for a normal state
+    // asked for before that frame. Qt 6.8 takes the size; Qt 6.4 bounds it
+    // by the window's fixed size, which a maximised configure cannot be
+    // answered with.
+    const bool maximised = handle_->windowStates() & Qt::WindowMaximized;
+    if (!maximised || QLibraryInfo::version() >= QVersionNumber(6, 5)) {
+        // So the configure is taken, and, for a maximised window, one frame
+        // is drawn at its size; the normal state asked for then goes out: Qt
+        // sends it only for a state that a configure has applied. The
+        // compositor answers with the normal state, and the window has its
+        // own size again, in the place it had.
+        QMetaObject::invokeMethod(window_, [this] { askForNormalState(); }, Qt::QueuedConnection);
         return;
     }
     // Qt 6.4 could not draw that frame, so the request is withdrawn the one
@@ -122,23 +128,30 @@ void WindowKeeper::leaveLargeState() {
     QMetaObject::invokeMethod(
         window_,
         [this, reshow] {
-            handle_->setWindowStates(handle_->windowStates() & ~kLargeStates);
-            window_->setWindowState(window_->windowState() & ~kLargeStates);
+            askForNormalState();
             if (reshow)
                 window_->show();
         },
         Qt::QueuedConnection);
 }
 
-// In the normal state the size that a compositor configures is a bound,
-// not an order, in the xdg-shell protocol: a tiled window (sway), one
-// restored from full screen, or one given less than its minimum may keep
-// its own size, and the compositor centres or clips it. Qt 6.4 keeps the
-// window's fixed size by itself; later versions take whatever size comes.
-// The window's widgets never see another size: the resize is taken here,
-// before anything is painted at it, and the window's own size put back.
+// The native window's state is the one that the compositor hears of, and
+// the window's own the one its widgets go by (Qt 6.4 leaves it behind).
+void WindowKeeper::askForNormalState() {
+    handle_->setWindowStates(handle_->windowStates() & ~kLargeStates);
+    window_->setWindowState(window_->windowState() & ~kLargeStates);
+}
+
+// The size that a compositor configures is a bound, not an order, in the
+// xdg-shell protocol, except for a maximised window: a tiled window (sway),
+// one restored from full screen, one given less than its minimum, or a
+// full-screen one, may keep its own size, and the compositor centres or
+// clips it. Qt 6.4 keeps the window's fixed size by itself; later versions
+// take whatever size comes. The window's widgets never see another size:
+// the resize is taken here, before anything is painted at it, and the
+// window's own size put back.
 bool WindowKeeper::holdsSize(QSize size) {
-    if ((handle_->windowStates() & kLargeStates) || size == size_)
+    if ((handle_->windowStates() & Qt::WindowMaximized) || size == size_)
         return false;
     handle_->resize(size_);
     return true;

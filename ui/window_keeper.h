@@ -40,6 +40,7 @@ private:
     void place(QPoint clientArea);
     void watch(QWindow *handle);
     void leaveLargeState();
+    void askForNormalState();
     bool holdsSize(QSize size);
 
     QWidget *const window_;
