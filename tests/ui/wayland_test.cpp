@@ -126,6 +126,8 @@ private slots:
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->size();
+            QTRY_VERIFY(onScreen(w->windowTitle()).has_value());
+            const std::optional<OnScreen> before = onScreen(w->windowTitle());
             ask(w, how);
             // The compositor's answer, and the program's, take a few turns.
             QTest::qWait(300);
@@ -136,6 +138,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w));
             QTest::qWait(300);
             QCOMPARE(w->size(), size);
+            // The same surface, in the same place: only Qt 6.4, which cannot
+            // draw the frame that a maximised window owes, makes it afresh.
+            if (how == Ask::ShowFullScreen || QLibraryInfo::version() >= QVersionNumber(6, 5))
+                QCOMPARE(onScreen(w->windowTitle()), before);
         }
         QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
