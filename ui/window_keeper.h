@@ -21,7 +21,8 @@ public:
     // Keeps `window`, of fixed size already, from now on: its client area's
     // top-left corner goes to `clientArea` on the screen before it is first
     // shown (see place()), and from its first show on it stays at its size
-    // in the normal state. The window owns its keeper.
+    // and in the normal state, whatever the desktop asks (see
+    // leaveLargeState() and holdsSize()). The window owns its keeper.
     WindowKeeper(QWidget *window, QPoint clientArea);
 
     // Brings the window back to the front from any state, minimised
