@@ -155,7 +155,7 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
     const int menuHeight = menuBar()->heightForWidth(312);
     setFixedSize(312, 308 + menuHeight);
     // The client area below the menu bar at (225, 133) on the screen.
-    keeper_ = new WindowKeeper(this, QPoint(225, 133 - menuHeight));
+    new WindowKeeper(this, QPoint(225, 133 - menuHeight));
 
     startUp();
     showState();

@@ -30,8 +30,6 @@ class QPushButton;
 
 namespace fartolet::ui {
 
-class WindowKeeper;
-
 // What the strict reading of the sum takes from a locale.
 game::NumberLocale NumberLocaleOf(const QLocale &locale);
 
@@ -52,8 +50,6 @@ public:
 
     // The open About window, or null.
     Form2 *aboutWindow() const { return about_; }
-
-    WindowKeeper &keeper() const { return *keeper_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -114,7 +110,6 @@ private:
     QAction *MAbout = nullptr;
 
     QPointer<Form2> about_;
-    WindowKeeper *keeper_ = nullptr;
 };
 
 } // namespace fartolet::ui

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the desktop suites share: the servers they start for themselves, and
-// both windows open at once.
+// What the desktop suites share: the servers they start for themselves, the
+// run of a suite on its server, and both windows open at once.
 #pragma once
 
 #include "test_doubles.h"
@@ -10,9 +10,12 @@
 #include "ui/form2.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -49,6 +52,25 @@ inline void StopServer(pid_t pid) {
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+// Runs the suite's tests on a server that has started, then ends the server
+// and removes the runtime folder it was given. A server that did not start
+// fails the run.
+template <typename Suite>
+int RunOnServer(int argc, char **argv, const char *server, bool started, pid_t pid,
+                const std::filesystem::path &runtime) {
+    int result = 1;
+    if (started) {
+        QApplication app(argc, argv);
+        Suite suite;
+        result = QTest::qExec(&suite, argc, argv);
+    } else {
+        std::fprintf(stderr, "%s did not start\n", server);
+    }
+    StopServer(pid);
+    std::filesystem::remove_all(runtime);
+    return result;
 }
 
 // The main window shown, and the About window opened from its menu.

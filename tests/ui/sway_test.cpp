@@ -7,21 +7,19 @@
 // sway the size that each window's surface has.
 #include "desktop_session.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -89,13 +87,12 @@ public:
         if (window_)
             window_->removeEventFilter(this);
     }
-    std::set<std::pair<int, int>> sizes;
+    QList<QSize> sizes;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::Resize) {
-            const QSize size = static_cast<QResizeEvent *>(event)->size();
-            sizes.insert({size.width(), size.height()});
+            sizes.append(static_cast<QResizeEvent *>(event)->size());
         }
         return false;
     }
@@ -150,8 +147,8 @@ private slots:
             QTRY_VERIFY2(view(w) && view(w)->surface == size, toString(view(w)));
             QCOMPARE(w->size(), size);
             QVERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
-            for (const auto &[width, height] : taken.sizes)
-                QCOMPARE(QSize(width, height), size);
+            for (const QSize given : taken.sizes)
+                QCOMPARE(given, size);
             // Back to floating, for the next window and the next row.
             tell(w, QStringLiteral("floating enable"));
         }
@@ -219,20 +216,12 @@ int main(int argc, char **argv) {
         ipc = socketIn(folder, "sway-ipc.", ".sock");
     }
 
-    int result = 1;
     if (display && ipc) {
         ::setenv("WAYLAND_DISPLAY", std::filesystem::path(*display).filename().c_str(), 1);
         ::setenv("SWAYSOCK", ipc->c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-        QApplication app(argc, argv);
-        SwayTest test;
-        result = QTest::qExec(&test, argc, argv);
-    } else {
-        std::fprintf(stderr, "sway did not start\n");
     }
-    fartolet::testing::StopServer(sway);
-    std::filesystem::remove_all(folder);
-    return result;
+    return fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", display && ipc, sway, folder);
 }
 
 #include "sway_test.moc"

@@ -5,7 +5,6 @@
 // the test can read where weston shows each surface.
 #include "desktop_session.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -16,7 +15,6 @@
 #include <QVersionNumber>
 #include <QWindow>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -248,17 +246,8 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
         ::usleep(100'000);
 
-    int result = 1;
-    if (std::filesystem::exists(socket)) {
-        QApplication app(argc, argv);
-        WaylandTest test;
-        result = QTest::qExec(&test, argc, argv);
-    } else {
-        std::fprintf(stderr, "weston did not start\n");
-    }
-    fartolet::testing::StopServer(weston);
-    std::filesystem::remove_all(runtime);
-    return result;
+    return fartolet::testing::RunOnServer<WaylandTest>(argc, argv, "weston", std::filesystem::exists(socket), weston,
+                                                       runtime);
 }
 
 #include "wayland_test.moc"
