@@ -31,9 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A single-player fruit slot machine in one 
 Russian interface. Spin the reels, stop them, and try to reach 1000.")
 # The changelog names the maintainer: the build's, and cpack signs it anew
 # with its own where it is given another. The binary is stripped there too,
-# its debug information kept beside the package. (CPack's own dbgsym package, CPACK_DEBIAN_DEBUGINFO_PACKAGE, lists
-# its file under the staging folder's path in its md5sums, in CMake 3.25 and
-# 3.31 alike.)
+# its debug information kept beside the package. (CPack's own dbgsym
+# package, CPACK_DEBIAN_DEBUGINFO_PACKAGE, lists its file under the staging
+# folder's path in its md5sums, in CMake 3.25 and 3.31 alike.)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake ${CMAKE_CURRENT_LIST_DIR}/DebugInfo.cmake)
 set(FARTOLET_CHANGELOG_TEMPLATE ${PROJECT_SOURCE_DIR}/data/changelog.in)
 set(CPACK_FARTOLET_CHANGELOG_TEMPLATE ${FARTOLET_CHANGELOG_TEMPLATE})
