@@ -103,6 +103,39 @@ private slots:
 
     // The heading and the notice start at the top left of their labels,
     // the notice wrapped at word boundaries.
+    // Both windows at once, on whatever screen the suite has. At a scale of
+    // 1 each has its designed place, even where that leaves it partly off a
+    // small screen. At a larger scale each starts wholly on the screen, with
+    // room for a frame (a caption bar of 32 px above, a border of 8 around),
+    // moved on each axis no further than to that room's edge.
+    void startsInItsPlaceOrWhollyOnTheScreen() {
+        Form1 main(std::make_unique<PatternRandom>());
+        Form2 about;
+        main.show();
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main) && QTest::qWaitForWindowExposed(&about));
+        const QPoint menuBar = main.centralWidget()->mapTo(&main, QPoint(0, 0));
+        const struct {
+            const QWidget *window;
+            QRect designed;
+        } windows[] = {{&main, QRect(QPoint(225, 133) - menuBar, main.size())},
+                       {&about, QRect(QPoint(203, 192), about.size())}};
+        for (const auto &[window, designed] : windows) {
+            const QRect place = window->geometry();
+            if (window->devicePixelRatioF() == 1) {
+                QCOMPARE(place, designed);
+                continue;
+            }
+            const QRect room = window->screen()->availableGeometry().adjusted(8, 32, -8, -8);
+            if (window == &main)
+                QVERIFY2(!room.contains(designed), "the screen is large enough for the designed place: this proves nothing");
+            QVERIFY2(room.contains(place), qPrintable(window->objectName()));
+            QCOMPARE(place.size(), designed.size());
+            QVERIFY(place.left() == designed.left() || place.left() == room.left() || place.right() == room.right());
+            QVERIFY(place.top() == designed.top() || place.top() == room.top() || place.bottom() == room.bottom());
+        }
+    }
+
     void drawsItsTextsAsLaidOut() {
         Form2 about;
         about.show();
