@@ -122,7 +122,7 @@ private slots:
                        {&about, QRect(QPoint(203, 192), about.size())}};
         for (const auto &[window, designed] : windows) {
             const QRect place = window->geometry();
-            if (window->devicePixelRatioF() == 1) {
+            if (window->screen()->devicePixelRatio() == 1) {
                 QCOMPARE(place, designed);
                 continue;
             }
