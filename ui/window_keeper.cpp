@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_keeper.h"
 
+#include "activation.h"
 #include "platform.h"
 
 #include <QEvent>
@@ -59,6 +60,8 @@ void WindowKeeper::watch(QWindow *handle) {
         return;
     handle_ = handle;
     handle->installEventFilter(this);
+    if (OnWayland())
+        QMetaObject::invokeMethod(this, &WatchInputForActivation, Qt::QueuedConnection);
     connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         if (state & Qt::WindowMinimized)
             minimised_ = true;
@@ -181,7 +184,8 @@ void WindowKeeper::bringToFront() {
     }
     window_->show();
     window_->raise();
-    window_->activateWindow();
+    if (!RequestActivation(window_->windowHandle()))
+        window_->activateWindow();
 }
 
 void WindowKeeper::keepInView() {

@@ -1,0 +1,23 @@
+// SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Bringing a window forward on Wayland in the player's name.
+#pragma once
+
+class QWindow;
+
+namespace fartolet::ui {
+
+// Asks the Wayland compositor to activate `window`, as the player's last
+// click or key press in the program's focused window asks for it (the
+// xdg-activation protocol). Where a menu's popup still holds the focus, the
+// request waits, a moment at most, until the compositor has given the
+// focus back to the window the menu belongs to. False where the compositor
+// offers no activation: Qt's own request is then all there is.
+bool RequestActivation(QWindow *window);
+
+// Starts following the player's clicks and key presses for the requests
+// above, on Wayland: call once a window of the program is shown, for the
+// serial of a press that comes before the first request.
+void WatchInputForActivation();
+
+} // namespace fartolet::ui
