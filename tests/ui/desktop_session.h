@@ -54,6 +54,25 @@ inline void StopServer(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
+// Starts an X server without a screen, on a display that it picks free, and
+// gives that display's name (":N"), or an empty one where it did not start.
+inline pid_t StartXvfb(std::string &display) {
+    display.clear();
+    int numberPipe[2];
+    if (::pipe(numberPipe) != 0)
+        return -1;
+    const pid_t xvfb = StartServer({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1024x768x24",
+                                    "-nolisten", "tcp"});
+    ::close(numberPipe[1]);
+    std::string number;
+    for (char c; ::read(numberPipe[0], &c, 1) == 1 && c != '\n';)
+        number += c;
+    ::close(numberPipe[0]);
+    if (!number.empty())
+        display = ":" + number;
+    return xvfb;
+}
+
 // Runs the suite's tests on a server that has started, then ends the server
 // and removes the runtime folder it was given. A server that did not start
 // fails the run.

@@ -1,15 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows on sway, the tiling compositor, started by this test for
-// itself without a screen: sway floats a window of fixed size, and the player
-// may tile it or make it full screen all the same. The test asks sway
-// through its IPC socket, as the player's key bindings would, and reads from
-// sway the size that each window's surface has.
+// itself in a window of an X server of its own: sway floats a window of fixed
+// size, and the player may tile it or make it full screen all the same. The
+// test asks sway through its IPC socket, as the player's key bindings and
+// clicks would, and reads from sway the size that each window's surface has.
 #include "desktop_session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -27,12 +30,15 @@ using fartolet::testing::BothWindows;
 
 namespace {
 
-// What sway knows of a window: its container's id, and the size of the
-// surface that the program committed.
+// What sway knows of a window: its container's id, where its surface lies
+// on sway's layout and the size the program committed, and whether it has
+// the focus.
 struct SwayView {
     int id = 0;
+    QPoint origin;
     QSize surface;
     bool floating = false;
+    bool focused = false;
 };
 
 QJsonObject swayTree() {
@@ -45,11 +51,15 @@ QJsonObject swayTree() {
 
 std::optional<SwayView> findView(const QJsonObject &node, const QString &title) {
     if (node.value(QLatin1String("name")).toString() == title && node.contains(QLatin1String("app_id"))) {
-        const QJsonObject geometry = node.value(QLatin1String("geometry")).toObject();
+        const auto number = [&node](const char *object, const char *key) {
+            return node.value(QLatin1String(object)).toObject().value(QLatin1String(key)).toInt();
+        };
         return SwayView{node.value(QLatin1String("id")).toInt(),
-                        QSize(geometry.value(QLatin1String("width")).toInt(),
-                              geometry.value(QLatin1String("height")).toInt()),
-                        node.value(QLatin1String("type")).toString() == QLatin1String("floating_con")};
+                        QPoint(number("rect", "x") + number("window_rect", "x"),
+                               number("rect", "y") + number("window_rect", "y")),
+                        QSize(number("geometry", "width"), number("geometry", "height")),
+                        node.value(QLatin1String("type")).toString() == QLatin1String("floating_con"),
+                        node.value(QLatin1String("focused")).toBool()};
     }
     for (const char *children : {"nodes", "floating_nodes"})
         for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
@@ -70,12 +80,61 @@ char *toString(const std::optional<SwayView> &view) {
                                   .arg(view->floating ? QStringLiteral("floating") : QStringLiteral("tiled"))));
 }
 
+// Whether sway draws its output. Where its X11 backend finds no way to
+// allocate buffers (sway 1.10 on Xvfb), the output stays unpowered, and no
+// pointer ever enters a window.
+bool drawsItsOutput() {
+    QProcess sway;
+    sway.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    if (!sway.waitForFinished(5000))
+        return false;
+    for (const QJsonValue output : QJsonDocument::fromJson(sway.readAllStandardOutput()).array()) {
+        const QJsonObject o = output.toObject();
+        const QJsonValue power = o.contains(QLatin1String("power")) ? o.value(QLatin1String("power"))
+                                                                    : o.value(QLatin1String("dpms"));
+        if (power.toBool())
+            return true;
+    }
+    return false;
+}
+
+// A command to sway; its answer is not kept.
+bool swaymsg(const QStringList &words) {
+    QProcess sway;
+    sway.start(QStringLiteral("swaymsg"), words);
+    return sway.waitForFinished(5000) && sway.exitStatus() == QProcess::NormalExit && sway.exitCode() == 0;
+}
+
 bool tell(const QWidget *window, const QString &command) {
     const std::optional<SwayView> shown = view(window);
+    return shown && swaymsg({QStringLiteral("[con_id=%1] %2").arg(shown->id).arg(command)});
+}
+
+// Where a point of one of the main window's widgets, or of a menu that it
+// opened, lies on sway's layout: from where sway shows the window's surface,
+// past the caption bar that Qt may draw on it.
+std::optional<QPoint> onLayout(const QWidget *main, QPoint pointOnScreen) {
+    const std::optional<SwayView> shown = view(main);
     if (!shown)
+        return std::nullopt;
+    const QMargins frame = main->windowHandle()->frameMargins();
+    return shown->origin + QPoint(frame.left(), frame.top()) + (pointOnScreen - main->geometry().topLeft());
+}
+
+// A click with sway's own pointer, as the player's. The button is held
+// until `done` holds, as a hand holds it while a menu opens: a menu takes its
+// grab while the button is down, or sway refuses it.
+bool click(std::optional<QPoint> at, const std::function<bool()> &done) {
+    if (!at)
         return false;
-    return QProcess::execute(QStringLiteral("swaymsg"),
-                             {QStringLiteral("[con_id=%1] %2").arg(shown->id).arg(command)}) == 0;
+    const auto seat = [](const QStringList &words) {
+        return swaymsg(QStringList{QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor")} + words);
+    };
+    if (!seat({QStringLiteral("set"), QString::number(at->x()), QString::number(at->y())}) ||
+        !seat({QStringLiteral("press"), QStringLiteral("button1")}))
+        return false;
+    const bool held = QTest::qWaitFor(done, 5000);
+    return seat({QStringLiteral("release"), QStringLiteral("button1")}) && held;
 }
 
 // Every size that a window's widgets were given: a frame of any other size
@@ -115,6 +174,40 @@ private slots:
             QTRY_VERIFY2(view(w) && view(w)->surface == w->size(), toString(view(w)));
             QVERIFY(view(w)->floating);
         }
+        both.about->close();
+    }
+
+    // About, asked for again with the player's clicks on the menu while the
+    // main window has the focus, comes to the front with the focus: sway
+    // grants an activation in the name of the focused window's last click,
+    // and is told here to give the focus for it (focus_on_window_activation).
+    void aboutAskedForAgainComesForward() {
+        if (!drawsItsOutput())
+            QSKIP("sway draws no output here, so its pointer reaches no window");
+        BothWindows both;
+        QVERIFY(both.open());
+        QTRY_VERIFY(view(&both.main) && view(both.about));
+        QVERIFY(tell(&both.main, QStringLiteral("focus")));
+        QTRY_VERIFY(both.main.isActiveWindow());
+        // sway puts a new floating window's caption bar on a turn of its own.
+        const auto placed = [&both] {
+            const std::optional<SwayView> before = view(&both.main);
+            QTest::qWait(200);
+            const std::optional<SwayView> after = view(&both.main);
+            return before && after && before->origin == after->origin && after->focused;
+        };
+        QTRY_VERIFY(placed());
+        QMenuBar *bar = both.main.menuBar();
+        auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
+        QVERIFY(click(onLayout(&both.main, bar->mapToGlobal(bar->actionGeometry(help->menuAction()).center())),
+                      [help] { return help->isVisible(); }));
+        QVERIFY(help->isVisible());
+        const QRect item = help->actionGeometry(both.main.findChild<QAction *>(QStringLiteral("MAbout")));
+        QVERIFY(click(onLayout(&both.main, help->mapToGlobal(item.center())), [] { return true; }));
+        QTRY_VERIFY(!help->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 3000);
+        QTRY_VERIFY2(view(both.about) && view(both.about)->focused, toString(view(both.about)));
+        QCOMPARE(both.main.aboutWindow(), both.about);
         both.about->close();
     }
 
@@ -191,21 +284,30 @@ std::optional<std::string> socketIn(const std::filesystem::path &folder, const s
 } // namespace
 
 int main(int argc, char **argv) {
+    // sway runs in a window of an X server of the suite's own, which gives
+    // it a pointer and a keyboard for the player's clicks (a headless sway
+    // has none, and tells its clients so).
+    std::string x11;
+    const pid_t xvfb = fartolet::testing::StartXvfb(x11);
     char runtime[] = "/tmp/fartolet-sway-XXXXXX";
-    if (::mkdtemp(runtime) == nullptr)
+    if (x11.empty() || ::mkdtemp(runtime) == nullptr) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        fartolet::testing::StopServer(xvfb);
         return 1;
+    }
     const std::filesystem::path folder(runtime);
     const std::string config = (folder / "config").string();
-    std::ofstream(config) << "output HEADLESS-1 resolution 1024x768\n";
+    // An activation takes the focus, as on GNOME and KDE (sway's own default
+    // marks the window urgent), and sway starts no X server of its own.
+    std::ofstream(config) << "output X11-1 resolution 1024x768\nfocus_on_window_activation focus\nxwayland disable\n";
     if (::geteuid() == 0 && (::chown(runtime, 65534, 65534) != 0 || ::chown(config.c_str(), 65534, 65534) != 0))
         return 1;
     ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-    ::setenv("WLR_BACKENDS", "headless", 1);
-    ::setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
+    ::setenv("DISPLAY", x11.c_str(), 1);
+    ::setenv("WLR_BACKENDS", "x11", 1);
     ::setenv("WLR_RENDERER", "pixman", 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SWAYSOCK");
-    ::unsetenv("DISPLAY");
 
     const pid_t sway = fartolet::testing::StartServer(swayCommand(config));
     std::optional<std::string> display;
@@ -221,7 +323,9 @@ int main(int argc, char **argv) {
         ::setenv("SWAYSOCK", ipc->c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "wayland", 1);
     }
-    return fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", display && ipc, sway, folder);
+    const int result = fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", display && ipc, sway, folder);
+    fartolet::testing::StopServer(xvfb);
+    return result;
 }
 
 #include "sway_test.moc"

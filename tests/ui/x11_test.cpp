@@ -465,23 +465,12 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    // Xvfb picks a free display and writes its number to the pipe.
-    int numberPipe[2];
-    if (::pipe(numberPipe) != 0)
-        return 1;
-    const pid_t xvfb = StartServer({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp"});
-    ::close(numberPipe[1]);
-    char number[16] = {};
-    const ssize_t got = ::read(numberPipe[0], number, sizeof number - 1);
-    ::close(numberPipe[0]);
-    if (got <= 0) {
+    std::string display;
+    const pid_t xvfb = fartolet::testing::StartXvfb(display);
+    if (display.empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    const std::string display = ":" + std::string(number, std::string(number).find_first_of("\n") == std::string::npos
-                                                               ? std::string(number).size()
-                                                               : std::string(number).find_first_of("\n"));
     // A runtime folder of the suite's own, where the screen readers' bus
     // puts its socket, so that suites side by side do not meet there.
     char runtime[] = "/tmp/fartolet-x11-XXXXXX";
