@@ -20,14 +20,15 @@
 #include <string>
 #include <unistd.h>
 
-// Compositors grant an activation only to a token that names the surface
-// which has the focus and the serial of the player's last click or key
-// press there (mutter and KWin refuse any other). Qt's own request names
-// neither as they must be: Qt 6.4 gives the serial of the pointer's last
-// entry and activates the focused window instead of the one asked for; Qt
-// 6.8 asks with the window's own surface while the menu's popup still has
-// the focus. So the program keeps its own view of the seat, as the
-// compositor tells it, and asks for the token itself.
+// A compositor grants an activation to a token that names the surface which
+// has the focus and the serial of the player's last click or key press
+// there; mutter grants no other. After a command chosen from a menu, Qt's
+// own request names neither as it must: Qt 6.4 names the serial of the
+// pointer's entry into the main window once the popup has gone, and
+// activates the main window itself; Qt 6.8 asks with the window's own
+// surface while the popup still has the focus. So the program keeps its own
+// view of the seat, as the compositor tells it, and asks for the token
+// itself.
 //
 // The view is made of the program's own proxies on the connection that Qt
 // opened, on an event queue of their own: Qt's thread reads their events
