@@ -26,6 +26,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts and the translations are not linked, so dpkg-shlibdeps cannot
 # find them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
+# The program calls Qt's native interface (ui/activation.cpp), a private part
+# of Qt that may change with any version of it: the package asks for the
+# very Qt it was built with, by the name Debian's Qt gives that
+# (qt6-base-abi on Debian 12, qt6-base-private-abi from Debian 13 on).
+execute_process(COMMAND dpkg-query -W "-f=\${Provides}\n" libqt6core6 libqt6core6t64
+                OUTPUT_VARIABLE qt_provides ERROR_QUIET)
+string(REGEX MATCH "qt6-base(-private)?-abi \\(= [^)]+\\)" qt_abi "${qt_provides}")
+if(qt_abi)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${qt_abi}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-inter, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A single-player fruit slot machine in one small green window, with a
 Russian interface. Spin the reels, stop them, and try to reach 1000.")

@@ -209,9 +209,13 @@ readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "the debug file
 zcat "$scratch/root/usr/share/doc/fartolet/changelog.gz" | grep -q '^ -- Test Packager <packager@example.org>  ' ||
     fail "the changelog is not signed by the maintainer given to cpack"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libc6 fonts-dejavu-core qt6-translations-l10n; do
+for needed in libqt6widgets6 libqt6gui6 libc6 libwayland-client0 fonts-dejavu-core qt6-translations-l10n; do
     echo "$depends" | grep -q "$needed" || fail "the package does not depend on $needed: $depends"
 done
+# Built on Qt's private native interface: the very Qt it was built with.
+qt=$(dpkg-query -W -f='${Version}\n' libqt6core6 libqt6core6t64 2>/dev/null | sed -n 's/[+~-].*//p' | head -n 1)
+echo "$depends" | grep -Eq "qt6-base(-private)?-abi \(= ${qt:-?}\)" ||
+    fail "the package does not ask for the Qt it was built with (${qt:-unknown}): $depends"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Test Packager <packager@example.org>" ] || fail "maintainer"
 passed
