@@ -44,6 +44,8 @@ inline pid_t StartServer(const std::vector<std::string> &command) {
 // Asks the server to end, and ends it where it does not within five
 // seconds (fluxbox takes no SIGTERM).
 inline void StopServer(pid_t pid) {
+    if (pid <= 0) // none started: kill() would take such a number for a group
+        return;
     ::kill(pid, SIGTERM);
     for (int i = 0; i < 50; ++i) {
         if (::waitpid(pid, nullptr, WNOHANG) == pid)

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using fartolet::testing::BothWindows;
@@ -80,15 +81,25 @@ char *toString(const std::optional<SwayView> &view) {
                                   .arg(view->floating ? QStringLiteral("floating") : QStringLiteral("tiled"))));
 }
 
-// Whether sway draws its output. Where its X11 backend finds no way to
-// allocate buffers (sway 1.10 on Xvfb), the output stays unpowered, and no
-// pointer ever enters a window.
-bool drawsItsOutput() {
+QJsonArray swayList(const char *kind) {
     QProcess sway;
-    sway.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    sway.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QString::fromLatin1(kind)});
     if (!sway.waitForFinished(5000))
+        return {};
+    return QJsonDocument::fromJson(sway.readAllStandardOutput()).array();
+}
+
+// Whether sway's pointer can reach a window: sway has a pointer (a headless
+// sway has none), and it draws its output (where its X11 backend finds no
+// way to allocate buffers, as sway 1.10's on Xvfb, the output stays
+// unpowered, and no pointer ever enters a window).
+bool pointerReachesWindows() {
+    bool pointer = false;
+    for (const QJsonValue seat : swayList("get_seats"))
+        pointer = pointer || (seat.toObject().value(QLatin1String("capabilities")).toInt() & 1);
+    if (!pointer)
         return false;
-    for (const QJsonValue output : QJsonDocument::fromJson(sway.readAllStandardOutput()).array()) {
+    for (const QJsonValue output : swayList("get_outputs")) {
         const QJsonObject o = output.toObject();
         const QJsonValue power = o.contains(QLatin1String("power")) ? o.value(QLatin1String("power"))
                                                                     : o.value(QLatin1String("dpms"));
@@ -182,8 +193,8 @@ private slots:
     // grants an activation in the name of the focused window's last click,
     // and is told here to give the focus for it (focus_on_window_activation).
     void aboutAskedForAgainComesForward() {
-        if (!drawsItsOutput())
-            QSKIP("sway draws no output here, so its pointer reaches no window");
+        if (!pointerReachesWindows())
+            QSKIP("sway has no pointer here, or draws no output for it to reach a window");
         BothWindows both;
         QVERIFY(both.open());
         QTRY_VERIFY(view(&both.main) && view(both.about));
@@ -286,11 +297,16 @@ std::optional<std::string> socketIn(const std::filesystem::path &folder, const s
 int main(int argc, char **argv) {
     // sway runs in a window of an X server of the suite's own, which gives
     // it a pointer and a keyboard for the player's clicks (a headless sway
-    // has none, and tells its clients so).
+    // has none, and tells its clients so). sway 1.7 keeps a keyboard's keymap
+    // in POSIX shared memory: where /dev/shm is no folder open to every user
+    // (a bare chroot), such a sway dies at once, and it runs headless, with
+    // no input device, instead.
+    struct stat shm = {};
+    const bool sharedMemory = ::stat("/dev/shm", &shm) == 0 && (shm.st_mode & 01777) == 01777;
     std::string x11;
-    const pid_t xvfb = fartolet::testing::StartXvfb(x11);
+    const pid_t xvfb = sharedMemory ? fartolet::testing::StartXvfb(x11) : -1;
     char runtime[] = "/tmp/fartolet-sway-XXXXXX";
-    if (x11.empty() || ::mkdtemp(runtime) == nullptr) {
+    if ((sharedMemory && x11.empty()) || ::mkdtemp(runtime) == nullptr) {
         std::fprintf(stderr, "Xvfb did not start\n");
         fartolet::testing::StopServer(xvfb);
         return 1;
@@ -299,12 +315,18 @@ int main(int argc, char **argv) {
     const std::string config = (folder / "config").string();
     // An activation takes the focus, as on GNOME and KDE (sway's own default
     // marks the window urgent), and sway starts no X server of its own.
-    std::ofstream(config) << "output X11-1 resolution 1024x768\nfocus_on_window_activation focus\nxwayland disable\n";
+    std::ofstream(config) << "output " << (sharedMemory ? "X11-1" : "HEADLESS-1")
+                          << " resolution 1024x768\nfocus_on_window_activation focus\nxwayland disable\n";
     if (::geteuid() == 0 && (::chown(runtime, 65534, 65534) != 0 || ::chown(config.c_str(), 65534, 65534) != 0))
         return 1;
     ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-    ::setenv("DISPLAY", x11.c_str(), 1);
-    ::setenv("WLR_BACKENDS", "x11", 1);
+    if (sharedMemory) {
+        ::setenv("DISPLAY", x11.c_str(), 1);
+        ::setenv("WLR_BACKENDS", "x11", 1);
+    } else {
+        ::setenv("WLR_BACKENDS", "headless", 1);
+        ::setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
+    }
     ::setenv("WLR_RENDERER", "pixman", 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SWAYSOCK");
