@@ -72,6 +72,9 @@ public:
     }
 
     wl_surface *keyboardFocus() const { return keyboardFocus_; }
+    // The keyboard went to a surface of the program's that is gone by now
+    // (a menu's popup, once its command runs): libwayland gives no surface.
+    bool keyboardOnGoneSurface() const { return keyboardOnGone_; }
 
     // Asks the compositor for a token in the name of `focus` and the last
     // press, and activates `target` with it.
@@ -167,8 +170,10 @@ private:
 
     static void pressed(void *data, uint32_t serial) { static_cast<SeatView *>(data)->lastPress_ = serial; }
 
-    static void keyboardEntered(void *data, wl_surface *surface) {
-        static_cast<SeatView *>(data)->keyboardFocus_ = surface;
+    static void keyboardEntered(void *data, wl_surface *surface, bool entered) {
+        auto *view = static_cast<SeatView *>(data);
+        view->keyboardFocus_ = surface;
+        view->keyboardOnGone_ = entered && surface == nullptr;
     }
 
     static constexpr wl_registry_listener kRegistry = {global, [](void *, wl_registry *, uint32_t) {}};
@@ -195,9 +200,9 @@ private:
         wl_keyboard_listener listener{};
         listener.keymap = [](void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) { ::close(fd); };
         listener.enter = [](void *data, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) {
-            keyboardEntered(data, surface);
+            keyboardEntered(data, surface, true);
         };
-        listener.leave = [](void *data, wl_keyboard *, uint32_t, wl_surface *) { keyboardEntered(data, nullptr); };
+        listener.leave = [](void *data, wl_keyboard *, uint32_t, wl_surface *) { keyboardEntered(data, nullptr, false); };
         listener.key = [](void *data, wl_keyboard *, uint32_t serial, uint32_t, uint32_t, uint32_t state) {
             if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
                 pressed(data, serial);
@@ -217,6 +222,7 @@ private:
     wl_keyboard *keyboard_ = nullptr;
     xdg_activation_v1 *activation_ = nullptr;
     wl_surface *keyboardFocus_ = nullptr;
+    bool keyboardOnGone_ = false;
     uint32_t lastPress_ = 0;
 };
 
@@ -231,7 +237,7 @@ struct Focus {
 
 Focus focusOf(const SeatView &view) {
     if (view.keyboardFocus() == nullptr)
-        return {};
+        return {nullptr, !view.keyboardOnGoneSurface()};
     for (QWindow *window : QGuiApplication::topLevelWindows())
         if (window->type() != Qt::Popup && window->isVisible() && surfaceOf(window) == view.keyboardFocus())
             return {view.keyboardFocus(), true};

@@ -11,6 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QSize>
 #include <QTest>
 
 #include <csignal>
@@ -75,6 +79,22 @@ inline pid_t StartXvfb(std::string &display) {
     return xvfb;
 }
 
+// Starts a session bus of the suite's own and gives its address, or an
+// empty one where it did not start.
+inline pid_t StartSessionBus(std::string &address) {
+    address.clear();
+    int busPipe[2];
+    if (::pipe(busPipe) != 0)
+        return -1;
+    const pid_t bus = StartServer({"dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                   "--print-address=" + std::to_string(busPipe[1])});
+    ::close(busPipe[1]);
+    for (char c; ::read(busPipe[0], &c, 1) == 1 && c != '\n';)
+        address += c;
+    ::close(busPipe[0]);
+    return bus;
+}
+
 // Runs the suite's tests on a server that has started, then ends the server
 // and removes the runtime folder it was given. A server that did not start
 // fails the run.
@@ -93,6 +113,29 @@ int RunOnServer(int argc, char **argv, const char *server, bool started, pid_t p
     std::filesystem::remove_all(runtime);
     return result;
 }
+
+// Every size that a window's widgets were given: a frame of any other size
+// than the window's own would have been drawn at one of them.
+class SizesTaken final : public QObject {
+public:
+    explicit SizesTaken(QWidget *window) : window_(window) { window->installEventFilter(this); }
+    ~SizesTaken() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize) {
+            sizes.append(static_cast<QResizeEvent *>(event)->size());
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
 
 // The main window shown, and the About window opened from its menu.
 struct BothWindows {

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 using fartolet::testing::BothWindows;
+using fartolet::testing::SizesTaken;
 
 namespace {
 
@@ -147,29 +148,6 @@ bool click(std::optional<QPoint> at, const std::function<bool()> &done) {
     const bool held = QTest::qWaitFor(done, 5000);
     return seat({QStringLiteral("release"), QStringLiteral("button1")}) && held;
 }
-
-// Every size that a window's widgets were given: a frame of any other size
-// than the window's own would have been drawn at one of them.
-class SizesTaken final : public QObject {
-public:
-    explicit SizesTaken(QWidget *window) : window_(window) { window->installEventFilter(this); }
-    ~SizesTaken() override {
-        if (window_)
-            window_->removeEventFilter(this);
-    }
-    QList<QSize> sizes;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize) {
-            sizes.append(static_cast<QResizeEvent *>(event)->size());
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
 
 } // namespace
 

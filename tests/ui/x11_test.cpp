@@ -478,17 +478,9 @@ int main(int argc, char **argv) {
         return 1;
     ::setenv("XDG_RUNTIME_DIR", runtime, 1);
     // A session bus of the suite's own, on which the screen readers' bus
-    // starts; dbus-daemon writes its address to the pipe.
-    int busPipe[2];
-    if (::pipe(busPipe) != 0)
-        return 1;
-    const pid_t bus = StartServer({"dbus-daemon", "--session", "--nofork", "--nosyslog",
-                                   "--print-address=" + std::to_string(busPipe[1])});
-    ::close(busPipe[1]);
+    // starts.
     std::string address;
-    for (char c; ::read(busPipe[0], &c, 1) == 1 && c != '\n';)
-        address += c;
-    ::close(busPipe[0]);
+    const pid_t bus = fartolet::testing::StartSessionBus(address);
     if (address.empty()) {
         std::fprintf(stderr, "dbus-daemon did not start\n");
         return 1;
