@@ -255,13 +255,13 @@ bool RequestActivation(QWindow *window) {
     // One request at a time: a newer one takes the place of one that waits.
     static QPointer<QTimer> waiting;
     delete waiting;
-    // Tried at once, then every 20 ms for half a second while the focus is
-    // unsettled: the compositor gives it back once it has taken the popup
-    // down.
+    // Tried at once, then every 20 ms for two seconds at most while the
+    // focus is unsettled: the compositor gives it back once it has taken the
+    // popup down, which a busy machine may take a while to do.
     auto *tries = new QTimer(window);
     waiting = tries;
     tries->setInterval(20);
-    const auto attempt = [view, tries, target = QPointer<QWindow>(window), left = std::make_shared<int>(25)] {
+    const auto attempt = [view, tries, target = QPointer<QWindow>(window), left = std::make_shared<int>(100)] {
         view->catchUp();
         const Focus focus = focusOf(*view);
         if (!focus.settled && --*left > 0)

@@ -9,9 +9,9 @@ namespace fartolet::ui {
 
 // Asks the Wayland compositor to activate `window`, as the player's last
 // click or key press in the program's focused window asks for it (the
-// xdg-activation protocol). Where a menu's popup still holds the focus, the
-// request waits, a moment at most, until the compositor has given the
-// focus back to the window the menu belongs to. False where the compositor
+// xdg-activation protocol). Where the focus is still on a menu's popup that
+// has gone, the request waits, two seconds at most, until the compositor has
+// given it back to the window the menu belongs to. False where the compositor
 // offers no activation: Qt's own request is then all there is.
 bool RequestActivation(QWindow *window);
 

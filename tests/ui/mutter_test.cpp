@@ -175,7 +175,8 @@ private slots:
         auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
         const QPoint helpItem =
             onScreen(both.main, *corner, bar->mapToGlobal(bar->actionGeometry(help->menuAction()).center()));
-        QVERIFY(clickUntil(helpItem, [help] { return help->isVisible(); }));
+        // The menu is clicked once mutter shows it, not when Qt has asked.
+        QVERIFY(clickUntil(helpItem, [help] { return help->isVisible() && help->windowHandle()->isExposed(); }));
         const QRect item = help->actionGeometry(both.main.findChild<QAction *>(QStringLiteral("MAbout")));
         QVERIFY(click(onScreen(both.main, *corner, help->mapToGlobal(item.center())), [] { return true; }));
         QTRY_VERIFY(!help->isVisible());

@@ -189,8 +189,8 @@ private slots:
         QMenuBar *bar = both.main.menuBar();
         auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
         QVERIFY(click(onLayout(&both.main, bar->mapToGlobal(bar->actionGeometry(help->menuAction()).center())),
-                      [help] { return help->isVisible(); }));
-        QVERIFY(help->isVisible());
+                      [help] { return help->isVisible() && help->windowHandle()->isExposed(); }));
+        QVERIFY(help->windowHandle()->isExposed());
         const QRect item = help->actionGeometry(both.main.findChild<QAction *>(QStringLiteral("MAbout")));
         QVERIFY(click(onLayout(&both.main, help->mapToGlobal(item.center())), [] { return true; }));
         QTRY_VERIFY(!help->isVisible());
