@@ -1,0 +1,171 @@
+// SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two windows on KWin, Plasma's compositor, started by this test for
+// itself in a window of an X server of its own (see nested_desktop.h). What
+// the player does to a window through KWin's caption bar and key bindings,
+// the test asks of KWin with a script over the session bus.
+#include "nested_desktop.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QVersionNumber>
+#include <QWindow>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+using fartolet::testing::BothWindows;
+using fartolet::testing::NestedDesktop;
+using fartolet::testing::SizesTaken;
+
+namespace {
+
+std::unique_ptr<NestedDesktop> gDesktop; // the X server that KWin runs in
+
+// Runs `statement` in KWin's scripting for each window captioned `caption`,
+// which the statement knows as `window`. KWin 5 lists its windows as
+// clients, KWin 6 as windows, and each puts a loaded script at a path of
+// its own.
+bool kwinScript(const QString &caption, const QString &statement) {
+    static int scripts = 0;
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fartolet-kwin-XXXXXX.js"));
+    if (!file.open())
+        return false;
+    // The caption as a string of the script: a JSON array's one element.
+    const QByteArray quoted = QJsonDocument(QJsonArray{caption}).toJson(QJsonDocument::Compact);
+    file.write(QStringLiteral("const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+                              "for (const window of windows)\n"
+                              "    if (window.caption === %1) {\n"
+                              "        %2\n"
+                              "    }\n")
+                   .arg(QString::fromUtf8(quoted.mid(1).chopped(1)), statement)
+                   .toUtf8());
+    file.close();
+    const QString name = QStringLiteral("fartolet-%1").arg(++scripts);
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"));
+    const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), file.fileName(), name);
+    if (!id.isValid())
+        return false;
+    bool ran = false;
+    for (const QString &path : {QStringLiteral("/Scripting/Script%1"), QStringLiteral("/%1")}) {
+        QDBusInterface script(QStringLiteral("org.kde.KWin"), path.arg(id.value()), QStringLiteral("org.kde.kwin.Script"));
+        if (script.isValid() && script.call(QStringLiteral("run")).type() == QDBusMessage::ReplyMessage) {
+            ran = true;
+            break;
+        }
+    }
+    scripting.call(QStringLiteral("unloadScript"), name);
+    return ran;
+}
+
+} // namespace
+
+class KWinTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(gDesktop->pointerIn()); }
+
+    void keepTheirSize_data() {
+        QTest::addColumn<Qt::WindowState>("programAsks");
+        QTest::addColumn<QString>("kwinDoes");
+        QTest::addColumn<QString>("kwinUndoes");
+        QTest::newRow("the program asks for maximised") << Qt::WindowMaximized << QString() << QString();
+        QTest::newRow("the program asks for full screen") << Qt::WindowFullScreen << QString() << QString();
+        QTest::newRow("KWin maximises")
+            << Qt::WindowNoState << QStringLiteral("window.setMaximize(true, true);")
+            << QStringLiteral("window.setMaximize(false, false);");
+        QTest::newRow("KWin makes it full screen")
+            << Qt::WindowNoState << QStringLiteral("window.fullScreen = true;") << QStringLiteral("window.fullScreen = false;");
+        const QString tile = QStringLiteral("if ('activeWindow' in workspace) workspace.activeWindow = window;"
+                                            " else workspace.activeClient = window;"
+                                            " workspace.slotWindowQuickTileLeft();");
+        QTest::newRow("KWin tiles it to the left half") << Qt::WindowNoState << tile << tile;
+    }
+
+    // At the first show and whatever the program or KWin asks for after,
+    // each window ends at its own size in the normal state, and a game is
+    // played. A window made full screen keeps its size throughout; one that
+    // is maximised owes the compositor one frame at the maximised size,
+    // which Qt 6.8 draws (Qt 6.4 makes the window afresh instead).
+    void keepTheirSize() {
+        QFETCH(Qt::WindowState, programAsks);
+        QFETCH(QString, kwinDoes);
+        QFETCH(QString, kwinUndoes);
+        BothWindows both;
+        QVERIFY(both.open());
+        for (QWidget *w : both.windows()) {
+            const QSize size = w->maximumSize();
+            QTRY_COMPARE(w->size(), size);
+            SizesTaken taken(w);
+            if (kwinDoes.isEmpty()) {
+                w->windowHandle()->setWindowStates(w->windowHandle()->windowStates() | programAsks);
+            } else {
+                QVERIFY(kwinScript(w->windowTitle(), kwinDoes));
+                QTest::qWait(500);
+                QVERIFY(kwinScript(w->windowTitle(), kwinUndoes));
+            }
+            QTest::qWait(500);
+            QTRY_VERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+            QTRY_COMPARE(w->size(), size);
+            if (programAsks != Qt::WindowMaximized || QLibraryInfo::version() < QVersionNumber(6, 5))
+                for (const QSize given : taken.sizes)
+                    QCOMPARE(given, size);
+        }
+        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
+        QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
+        both.about->close();
+    }
+
+    // About, asked for again with the player's clicks on the menu while the
+    // main window has the focus, comes to the front with the focus.
+    void aboutAskedForAgainComesForward() {
+        BothWindows both;
+        QVERIFY(both.open());
+        QVERIFY(gDesktop->askForAboutAgain(both.main));
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 3000);
+        QTRY_VERIFY(!both.main.isActiveWindow());
+        QCOMPARE(both.main.aboutWindow(), both.about);
+        both.about->close();
+    }
+};
+
+int main(int argc, char **argv) {
+    if (int picture = 0; NestedDesktop::TakesPicture(argc, argv, picture))
+        return picture;
+    const fartolet::testing::NestedSession session("kwin");
+    if (!session.started()) {
+        std::fprintf(stderr, "Xvfb or the session bus did not start\n");
+        return 1;
+    }
+    gDesktop = std::make_unique<NestedDesktop>(session.display());
+    // KWin is run from a copy: the installed one carries a file capability
+    // that a container may refuse to start, and KWin takes its own platform
+    // plugin only under its own name.
+    const std::filesystem::path kwin = session.runtime() / "kwin_wayland";
+    std::error_code error;
+    std::filesystem::copy_file(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")).toStdString(), kwin,
+                               error);
+    constexpr const char *kSocket = "fartolet-kwin";
+    const pid_t server = error ? -1
+                               : fartolet::testing::StartServer({kwin.string(), "--x11-display", session.display(),
+                                                                 "--socket", kSocket, "--width", "1024", "--height",
+                                                                 "768", "--no-lockscreen", "--no-global-shortcuts"});
+    return fartolet::testing::RunOnServer<KWinTest>(argc, argv, "KWin", server > 0 && session.takeSocket(kSocket),
+                                                    server, session.runtime());
+}
+
+#include "kwin_test.moc"

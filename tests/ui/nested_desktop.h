@@ -1,0 +1,229 @@
+// SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the suites of compositors nested in a window of an X server share.
+// Such a compositor tells a program nothing of where it shows a window: the
+// suite finds the main window by its green on a picture of the X server's
+// screen, and clicks there with the X pointer, which the compositor passes on
+// as the player's.
+#pragma once
+
+#include "desktop_session.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace fartolet::testing {
+
+// An X server, a runtime folder and a session bus for a nested compositor,
+// each of the suite's own, set in the environment for the compositor and the
+// suite. The bus and the X server end with the session; RunOnServer removes
+// the runtime folder.
+class NestedSession {
+public:
+    explicit NestedSession(const std::string &name) : runtime_("/tmp/fartolet-" + name + "-XXXXXX") {
+        xvfb_ = StartXvfb(display_);
+        if (display_.empty() || ::mkdtemp(runtime_.data()) == nullptr)
+            return;
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        std::string address;
+        bus_ = StartSessionBus(address);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        started_ = !address.empty();
+    }
+    ~NestedSession() {
+        StopServer(bus_);
+        StopServer(xvfb_);
+    }
+    NestedSession(const NestedSession &) = delete;
+    NestedSession &operator=(const NestedSession &) = delete;
+
+    bool started() const { return started_; }
+    const std::string &display() const { return display_; }
+    std::filesystem::path runtime() const { return runtime_; }
+
+    // Waits ten seconds at most for the compositor's socket, then sets it
+    // as the suite's display: true where it came.
+    bool takeSocket(const char *socket) const {
+        const std::filesystem::path path = runtime() / socket;
+        for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
+            ::usleep(100'000);
+        ::setenv("WAYLAND_DISPLAY", socket, 1);
+        ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+        return std::filesystem::exists(path);
+    }
+
+private:
+    std::string display_;
+    std::string runtime_;
+    pid_t xvfb_ = -1;
+    pid_t bus_ = -1;
+    bool started_ = false;
+};
+
+class NestedDesktop {
+public:
+    // The X server that the compositor runs in.
+    explicit NestedDesktop(std::string x11Display)
+        : x11Display_(std::move(x11Display)), self_(std::filesystem::read_symlink("/proc/self/exe").string()) {}
+
+    // Takes the picture that screenPicture asks for, where this program was
+    // run again for it: true where it was, with the result in `exitCode`.
+    static bool TakesPicture(int argc, char **argv, int &exitCode) {
+        if (argc != 3 || std::strcmp(argv[1], "--picture") != 0)
+            return false;
+        QGuiApplication app(argc, argv);
+        exitCode = QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        return true;
+    }
+
+    // A picture of the X server's screen, taken by this program run again on
+    // X11: the suite itself is a client of the compositor.
+    QImage screenPicture() const {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("screen.png"));
+        QProcess grab;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(x11Display_));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        grab.setProcessEnvironment(environment);
+        grab.start(QString::fromStdString(self_), {QStringLiteral("--picture"), file});
+        if (!grab.waitForFinished(10000) || grab.exitCode() != 0)
+            return {};
+        return QImage(file);
+    }
+
+    // The top-left corner of the main window's green client area on the X
+    // server's screen: nothing else that the compositor shows has its green.
+    std::optional<QPoint> greenCorner() const {
+        const QImage picture = screenPicture().convertToFormat(QImage::Format_RGB32);
+        const QRgb green = qRgb(0, 128, 0);
+        std::optional<QPoint> corner;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                if (line[x] != green)
+                    continue;
+                corner = corner ? QPoint(std::min(corner->x(), x), corner->y()) : QPoint(x, y);
+                break;
+            }
+        }
+        return corner;
+    }
+
+    // The corner once the compositor has settled the window: the same on
+    // two pictures a moment apart.
+    std::optional<QPoint> settledCorner() const {
+        const std::optional<QPoint> first = greenCorner();
+        QTest::qWait(300);
+        return first && first == greenCorner() ? first : std::nullopt;
+    }
+
+    bool xdotool(const QStringList &words) const {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(x11Display_));
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral("xdotool"), words);
+        return tool.waitForFinished(5000) && tool.exitCode() == 0;
+    }
+
+    // Brings the X pointer into the compositor's window from outside it: a
+    // nested compositor passes the pointer on only once it has come in.
+    bool pointerIn() const {
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")}) &&
+               xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
+    }
+
+    // A click with the X pointer at a point of the X server's screen. The
+    // button is held until `done` holds, as a hand holds it while a menu
+    // opens, and a moment more, as long as a hand's click takes.
+    bool click(QPoint at, const std::function<bool()> &done) const {
+        const bool pressed =
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
+            xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        const bool held = pressed && QTest::qWaitFor(done, 2000);
+        QTest::qWait(150);
+        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && held;
+    }
+
+    // Clicks until `done` holds after the click, a few times at most: a
+    // compositor may take the first click after the pointer came in for
+    // itself.
+    bool clickUntil(QPoint at, const std::function<bool()> &done) const {
+        for (int tries = 0; tries < 5; ++tries)
+            if (click(at, done) && QTest::qWaitFor(done, 1000))
+                return true;
+        return false;
+    }
+
+    // A point of the main window's green that is in view: the middle of the
+    // lowest green row's first run.
+    std::optional<QPoint> greenInView() const {
+        const QImage picture = screenPicture().convertToFormat(QImage::Format_RGB32);
+        const QRgb green = qRgb(0, 128, 0);
+        for (int y = picture.height() - 1; y >= 0; --y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            const QRgb *end = line + picture.width();
+            const QRgb *first = std::find(line, end, green);
+            if (first == end)
+                continue;
+            const QRgb *last = std::find_if(first, end, [green](QRgb pixel) { return pixel != green; });
+            return QPoint(int(first - line + (last - first) / 2), y);
+        }
+        return std::nullopt;
+    }
+
+    // About asked for again with the player's clicks: first on the main
+    // window's green, wherever About leaves it in view (mutter centres About
+    // on the main window, KWin puts About's caption bar over the main
+    // window's top edge), so that the main window comes to the front with
+    // the focus; then on «Помощь» and «О программе». True where every click
+    // was taken.
+    bool askForAboutAgain(ui::Form1 &main) const {
+        std::optional<QPoint> corner;
+        std::optional<QPoint> green;
+        if (!QTest::qWaitFor([&] { return (green = greenInView()).has_value(); }, 10000) ||
+            !clickUntil(*green, [&main] { return main.isActiveWindow(); }) ||
+            !QTest::qWaitFor([&] { return (corner = settledCorner()).has_value(); }, 10000))
+            return false;
+        // Where a point of the main window, given as Qt places it on its
+        // screen, lies on the X server's screen: the same way from the
+        // client area's corner.
+        const auto onScreen = [&](QPoint pointOnScreen) {
+            return *corner + pointOnScreen - main.centralWidget()->mapToGlobal(QPoint(0, 0));
+        };
+        QMenuBar *bar = main.menuBar();
+        auto *help = main.findChild<QMenu *>(QStringLiteral("MHelp"));
+        const QPoint helpItem = onScreen(bar->mapToGlobal(bar->actionGeometry(help->menuAction()).center()));
+        // The menu is clicked once the compositor shows it, not when Qt
+        // has asked.
+        if (!clickUntil(helpItem, [help] { return help->isVisible() && help->windowHandle()->isExposed(); }))
+            return false;
+        const QRect item = help->actionGeometry(main.findChild<QAction *>(QStringLiteral("MAbout")));
+        return click(onScreen(help->mapToGlobal(item.center())), [] { return true; }) &&
+               QTest::qWaitFor([help] { return !help->isVisible(); }, 5000);
+    }
+
+private:
+    std::string x11Display_;
+    std::string self_;
+};
+
+} // namespace fartolet::testing
