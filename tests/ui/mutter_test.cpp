@@ -63,6 +63,43 @@ private slots:
         both.about->close();
     }
 
+    void keepTheirSizeWhateverMutterDoes_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("maximised, as Super+Up asks") << QStringLiteral("super+Up");
+        QTest::newRow("tiled to the left half, as Super+Left asks") << QStringLiteral("super+Left");
+    }
+
+    // What mutter's own key bindings do to the window that has the focus,
+    // and Super+Down after, which restores it, leave each window at its own
+    // size throughout: mutter neither maximises nor tiles a window of fixed
+    // size.
+    void keepTheirSizeWhateverMutterDoes() {
+        QFETCH(QString, keys);
+        BothWindows both;
+        QVERIFY(both.open());
+        for (QWidget *w : both.windows()) {
+            if (w == &both.main)
+                QVERIFY(gDesktop->focusMain(both.main));
+            else
+                QVERIFY(gDesktop->askForAboutAgain(both.main));
+            QTRY_VERIFY(w->isActiveWindow());
+            const QSize size = w->maximumSize();
+            SizesTaken taken(w);
+            QVERIFY(gDesktop->xdotool({QStringLiteral("key"), keys}));
+            QTest::qWait(500);
+            QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("super+Down")}));
+            QTest::qWait(500);
+            QVERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+            QCOMPARE(w->size(), size);
+            for (const QSize given : taken.sizes)
+                QCOMPARE(given, size);
+        }
+        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
+        QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
+        both.about->close();
+    }
+
     // About, asked for again with the player's clicks on the menu while the
     // main window has the focus, comes to the front with the focus: mutter
     // grants an activation only in the name of the focused window and the

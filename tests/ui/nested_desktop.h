@@ -190,18 +190,22 @@ public:
         return std::nullopt;
     }
 
-    // About asked for again with the player's clicks: first on the main
-    // window's green, wherever About leaves it in view (mutter centres About
-    // on the main window, KWin puts About's caption bar over the main
-    // window's top edge), so that the main window comes to the front with
-    // the focus; then on «Помощь» and «О программе». True where every click
+    // The main window to the front with the focus, with a click on its
+    // green wherever About leaves it in view (mutter centres About on the
+    // main window, KWin puts About's caption bar over the main window's top
+    // edge).
+    bool focusMain(const ui::Form1 &main) const {
+        std::optional<QPoint> green;
+        return QTest::qWaitFor([&] { return (green = greenInView()).has_value(); }, 10000) &&
+               clickUntil(*green, [&main] { return main.isActiveWindow(); });
+    }
+
+    // About asked for again with the player's clicks: the main window to
+    // the front, then «Помощь» and «О программе». True where every click
     // was taken.
     bool askForAboutAgain(ui::Form1 &main) const {
         std::optional<QPoint> corner;
-        std::optional<QPoint> green;
-        if (!QTest::qWaitFor([&] { return (green = greenInView()).has_value(); }, 10000) ||
-            !clickUntil(*green, [&main] { return main.isActiveWindow(); }) ||
-            !QTest::qWaitFor([&] { return (corner = settledCorner()).has_value(); }, 10000))
+        if (!focusMain(main) || !QTest::qWaitFor([&] { return (corner = settledCorner()).has_value(); }, 10000))
             return false;
         // Where a point of the main window, given as Qt places it on its
         // screen, lies on the X server's screen: the same way from the
