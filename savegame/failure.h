@@ -10,7 +10,7 @@ enum class Problem {
     NotFound,       // no such file, or a link that leads nowhere
     NotAFile,       // a directory, a device, a pipe ...
     LinkLoop,       // links that lead round in a circle, or too many of them
-    ForeignLink,    // another user's link in a folder that everyone may write to
+    ForeignLink,    // another user's link in a folder that others may write to
     FolderNoAccess, // no right to create a file in the folder, or to enter it
     FileNoAccess,   // the file is write-protected (Save) or unreadable (Load)
     ReadOnlyDisk,   // the file system is mounted read-only

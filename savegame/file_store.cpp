@@ -30,6 +30,7 @@ ssize_t SystemCalls::pwrite(int fd, const void *data, std::size_t size, off_t of
 }
 int SystemCalls::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int SystemCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int SystemCalls::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int SystemCalls::fsync(int fd) { return ::fsync(fd); }
 int SystemCalls::link(int fd, const char *path) {
     // Naming a file by its descriptor needs a capability; through /proc it
@@ -75,10 +76,12 @@ ssize_t SystemCalls::fgetxattr(int fd, const char *name, void *value, std::size_
 int SystemCalls::fsetxattr(int fd, const char *name, const void *value, std::size_t size) {
     return ::fsetxattr(fd, name, value, size, 0);
 }
+int SystemCalls::fremovexattr(int fd, const char *name) { return ::fremovexattr(fd, name); }
 
 namespace {
 
 constexpr int kMaxLinks = 40; // as many as the kernel follows in one path
+constexpr const char *kAccessAcl = "system.posix_acl_access";
 
 // `access` names what a refused permission means at the point of the call.
 Failure failureFrom(int error, Problem access, PreviousSave previous = PreviousSave::None) {
@@ -115,13 +118,22 @@ struct Resolved {
     struct stat info {};
 };
 
-// Follows the links that the file name itself is, as the kernel's
-// protected_symlinks rule would: a link in a folder that everyone may write
-// to and that carries the sticky bit (/tmp, a shared group folder) is
-// followed only when it is the player's own or the folder owner's. Without
-// this another user could leave save.sav there as a link to any file of the
-// player's. Links among the folders of the path are the kernel's to follow
-// when the file is opened, by the same rule.
+// Whether anyone but the player may write into a folder: its group or
+// everyone may (a POSIX ACL that lets another user write shows in the
+// group's bits, as its mask), or it belongs to another user, who may give
+// himself the right. Root may write anywhere and counts as nobody else.
+bool othersMayWrite(const struct stat &folder, uid_t player) {
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != player && folder.st_uid != 0);
+}
+
+// Follows the links that the file name itself is. A link of another user's
+// (root's aside) is never followed where anyone but the player may write
+// into its folder (/tmp, a group's folder, another user's): such a user
+// could have left save.sav there as a link to any file of the player's,
+// which the save would then overwrite. The kernel's protected_symlinks
+// guards only folders that everyone may write to and that carry the sticky
+// bit. Links among the folders of the path are the kernel's to follow when
+// the file is opened.
 std::variant<Resolved, Failure> resolve(SystemCalls &calls, const std::string &path, Problem access) {
     Resolved at{path};
     for (int links = 0; links <= kMaxLinks; ++links) {
@@ -138,8 +150,8 @@ std::variant<Resolved, Failure> resolve(SystemCalls &calls, const std::string &p
         struct stat shared {};
         if (calls.stat(folder.c_str(), &shared) != 0)
             return failureFrom(errno, access);
-        const bool everyonesFolder = (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH);
-        if (everyonesFolder && at.info.st_uid != calls.geteuid() && at.info.st_uid != shared.st_uid)
+        const uid_t player = calls.geteuid();
+        if (at.info.st_uid != player && at.info.st_uid != 0 && othersMayWrite(shared, player))
             return Failure{Problem::ForeignLink, EACCES, PreviousSave::None};
 
         char target[PATH_MAX];
@@ -160,34 +172,42 @@ bool unsupported(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EPERM;
 }
 
-// The new files of saves are named "<save>.<six letters>.tmp": a name of
-// each save's own, so that two games saving into one folder never take each
-// other's new file. The letters come from a random number, tried afresh
-// while a name is taken.
-constexpr std::size_t kNameLetters = 6;
+// Where a file system keeps no locks: the clean-up cannot lock a leftover
+// there either, and leaves them all alone.
+bool noLocks(int error) { return error == ENOLCK || unsupported(error); }
+
+// The new files of saves are named "<save>.fartolet-<twelve letters or
+// digits>.tmp": a name of each save's own, so that two games saving into
+// one folder never take each other's new file, and of a form that no person
+// would give a file of theirs, which the clean-up may remove. The letters
+// come from random numbers, drawn afresh while a name is taken.
+constexpr std::string_view kNameMark = ".fartolet-";
+constexpr std::size_t kNameLetters = 12;
 constexpr std::string_view kNameEnd = ".tmp";
 constexpr int kNameTries = 100;
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string newFileName(SystemCalls &calls, const std::string &target) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = target + ".";
-    std::uint32_t value = calls.random();
+    std::string name = target + std::string(kNameMark);
+    std::uint64_t value = (std::uint64_t{calls.random()} << 32) | calls.random();
     for (std::size_t i = 0; i < kNameLetters; ++i) {
-        name += kLetters[value % (sizeof kLetters - 1)];
-        value /= sizeof kLetters - 1;
+        name += kLetters[value % kLetters.size()];
+        value /= kLetters.size();
     }
     return name + std::string(kNameEnd);
 }
 
 bool isNewFileName(const std::string &name, const std::string &base) {
-    if (name.size() != base.size() + 1 + kNameLetters + kNameEnd.size() || name.compare(0, base.size(), base) != 0 ||
-        name[base.size()] != '.' || name.compare(name.size() - kNameEnd.size(), kNameEnd.size(), kNameEnd) != 0)
+    const std::size_t letters = base.size() + kNameMark.size();
+    if (name.size() != letters + kNameLetters + kNameEnd.size() || name.compare(0, base.size(), base) != 0 ||
+        name.compare(base.size(), kNameMark.size(), kNameMark) != 0 ||
+        name.compare(letters + kNameLetters, kNameEnd.size(), kNameEnd) != 0)
         return false;
-    for (std::size_t i = base.size() + 1; i < base.size() + 1 + kNameLetters; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
+    return name.find_first_not_of(kLetters, letters) == letters + kNameLetters;
 }
+
+// Whether a new file, once locked, is still the save's own.
+enum class NewFile { Ours, Lost };
 
 // A new file that nobody holds any more, left by a save that was killed
 // between naming its new file and renaming it: the player's own, with no
@@ -267,32 +287,41 @@ private:
             if (fresh_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return refusedOr(errno);
         }
-        if (fresh_ < 0) {
-            for (int tries = 0; fresh_ < 0; ++tries) {
-                const std::string name = newFileName(calls_, target_);
-                fresh_ = calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-                if (fresh_ >= 0)
-                    named_ = name;
-                else if (errno != EEXIST)
+        if (fresh_ >= 0) {
+            // Nobody else can see a file without a name: it cannot be lost.
+            const auto locked = lock(fresh_);
+            if (const auto *failure = std::get_if<Failure>(&locked))
+                return *failure;
+        }
+        for (int tries = 0; fresh_ < 0; ++tries) {
+            if (tries > kNameTries)
+                return Failure{Problem::NoFreeName, EEXIST, PreviousSave::None};
+            const std::string name = newFileName(calls_, target_);
+            fresh_ = calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fresh_ < 0) {
+                if (errno != EEXIST)
                     return refusedOr(errno);
-                else if (tries == kNameTries)
-                    return Failure{Problem::NoFreeName, EEXIST, PreviousSave::None};
+                continue;
+            }
+            named_ = name;
+            const auto locked = lock(fresh_);
+            if (const auto *failure = std::get_if<Failure>(&locked))
+                return *failure;
+            if (std::get<NewFile>(locked) == NewFile::Lost) {
+                // Another save's clean-up has it, by a clock ahead of
+                // this one's: the save makes another under a new name.
+                calls_.close(fresh_);
+                fresh_ = -1;
+                named_.clear();
             }
         }
-        // Held until the save ends; a file system without locks keeps its
-        // leftovers, which the clean-up then leaves alone.
-        calls_.flock(fresh_, LOCK_EX | LOCK_NB);
         if (!cleared_) {
             clearLeftovers();
             cleared_ = true;
         }
-        if (old_ >= 0) {
-            // The umask may have taken bits that the old file had.
-            if (calls_.fchmod(fresh_, mode) != 0 && !unsupported(errno))
-                return failureFrom(errno, Problem::SystemError);
-            if (const auto failure = copyAttributes())
+        if (old_ >= 0)
+            if (const auto failure = keepAccess(mode))
                 return failure;
-        }
         if (const auto failure = fill(fresh_, bytes, false))
             return failure;
         if (named_.empty()) {
@@ -320,6 +349,57 @@ private:
         return std::nullopt;
     }
 
+    // Locks the new file for as long as the save lives, so that the
+    // clean-up of another save can tell it from a leftover. A named file is
+    // locked the moment it is made, and then looked at again: until the lock
+    // holds, another save's clean-up may take it for a leftover (its clock
+    // may be hours ahead, as on machines that share a network folder), lock
+    // it and remove it. The file is the save's where it is locked, or where
+    // the file system keeps no locks.
+    std::variant<NewFile, Failure> lock(int fd) {
+        int locked = 0;
+        do
+            locked = calls_.flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            if (errno == EWOULDBLOCK)
+                return NewFile::Lost;
+            if (!noLocks(errno))
+                return failureFrom(errno, Problem::SystemError);
+        }
+        if (named_.empty())
+            return NewFile::Ours;
+        struct stat opened {};
+        struct stat named {};
+        if (calls_.fstat(fd, &opened) != 0)
+            return failureFrom(errno, Problem::SystemError);
+        if (calls_.lstat(named_.c_str(), &named) != 0)
+            return errno == ENOENT ? std::variant<NewFile, Failure>(NewFile::Lost)
+                                   : failureFrom(errno, Problem::SystemError);
+        const bool same = opened.st_nlink > 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+        return same ? NewFile::Ours : NewFile::Lost;
+    }
+
+    // The new file is given what the old one had, and no more: its group
+    // where the player may give it (a member of the group may, as editors
+    // do), its mode, which the umask may have cut, and its ACL and user
+    // attributes. An ACL that the folder gives each new file by default
+    // goes where the old file had none.
+    std::optional<Failure> keepAccess(mode_t mode) {
+        struct stat fresh {};
+        if (calls_.fstat(fresh_, &fresh) != 0)
+            return failureFrom(errno, Problem::SystemError);
+        if (fresh.st_gid != old_info_.st_gid && calls_.fchown(fresh_, static_cast<uid_t>(-1), old_info_.st_gid) != 0 &&
+            !unsupported(errno))
+            return failureFrom(errno, Problem::SystemError);
+        if (calls_.fgetxattr(old_, kAccessAcl, nullptr, 0) < 0 && errno == ENODATA &&
+            calls_.fremovexattr(fresh_, kAccessAcl) != 0 && errno != ENODATA && !unsupported(errno))
+            return failureFrom(errno, Problem::SystemError);
+        if (calls_.fchmod(fresh_, mode) != 0 && !unsupported(errno))
+            return failureFrom(errno, Problem::SystemError);
+        return copyAttributes();
+    }
+
     // A refused permission while making or naming the new file is the
     // folder's: the new file's name is this save's own, so nobody else's
     // file stands in its way.
@@ -343,7 +423,7 @@ private:
         for (std::size_t at = 0; at < list.size();) {
             const std::string name = list.c_str() + at;
             at += name.size() + 1;
-            if (name != "system.posix_acl_access" && name.rfind("user.", 0) != 0)
+            if (name != kAccessAcl && name.rfind("user.", 0) != 0)
                 continue;
             const ssize_t length = calls_.fgetxattr(old_, name.c_str(), nullptr, 0);
             if (length < 0)
@@ -359,25 +439,34 @@ private:
         return std::nullopt;
     }
 
-    // Removes what killed saves of this folder left: see kLeftoverAge. A
-    // file that another save still holds is locked, and left alone.
+    // Removes what killed saves of this folder left: see kLeftoverAge. Each
+    // name is looked at first, without following it and without opening it
+    // (opening a FIFO would let a writer blocked on it go on, and opening a
+    // device may act): only a regular file is opened, and only the one that
+    // was looked at. A file that another save still holds is locked, and
+    // left alone.
     void clearLeftovers() {
         const std::string folder = directoryOf(target_);
         const auto slash = target_.rfind('/');
         const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+        const auto same = [](const struct stat &a, const struct stat &b) {
+            return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+        };
         for (const std::string &name : calls_.names(folder.c_str())) {
             if (!isNewFileName(name, base))
                 continue;
             const std::string path = folder + "/" + name;
+            struct stat seen {};
+            if (calls_.lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != calls_.geteuid() ||
+                seen.st_nlink != 1 || seen.st_mtime + kLeftoverAge >= calls_.now())
+                continue;
             const int fd = calls_.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
             if (fd < 0)
                 continue;
-            struct stat info {};
-            const bool leftover = calls_.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                                  info.st_uid == calls_.geteuid() && info.st_nlink == 1 &&
-                                  info.st_mtime + kLeftoverAge < calls_.now() &&
-                                  calls_.flock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (leftover)
+            struct stat opened {};
+            struct stat still {};
+            if (calls_.fstat(fd, &opened) == 0 && same(opened, seen) && calls_.flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                calls_.lstat(path.c_str(), &still) == 0 && same(still, seen))
                 calls_.unlink(path.c_str());
             calls_.close(fd);
         }

@@ -58,6 +58,7 @@ public:
     virtual ssize_t pwrite(int fd, const void *data, std::size_t size, off_t offset);
     virtual int ftruncate(int fd, off_t length);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fsync(int fd);
     // Gives an unnamed file (opened with O_TMPFILE) the name `path`.
     virtual int link(int fd, const char *path);
@@ -76,14 +77,15 @@ public:
     virtual ssize_t flistxattr(int fd, char *names, std::size_t size);
     virtual ssize_t fgetxattr(int fd, const char *name, void *value, std::size_t size);
     virtual int fsetxattr(int fd, const char *name, const void *value, std::size_t size);
+    virtual int fremovexattr(int fd, const char *name);
 };
 
 // The real thing. Save writes the new file beside the old one, under a name
 // of its own, flushes it to the disk and renames it over the old one, so a
 // failure at any point leaves the old save or the new one, never a mixture,
 // and two games saving into one folder at once never meet in one file. The
-// new file takes the old one's mode, POSIX ACL and user attributes where the
-// file system keeps them. Only where the folder takes no new file is the old
+// new file takes the old one's group, mode, POSIX ACL and user attributes
+// where the file system keeps them and the player may give them. Only where the folder takes no new file is the old
 // one rewritten in place, without that guarantee, and never when it has
 // other names.
 class PosixFileStore final : public FileStore {

@@ -23,6 +23,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -39,6 +40,7 @@ using fartolet::game::Symbol;
 // entry in the user database.
 constexpr uid_t kPlayer = 65534;
 constexpr uid_t kOtherUser = 65533;
+constexpr gid_t kTeam = 65530; // a group that both share
 
 // Fails the n-th call of a kind with an error, or ends the process there as
 // a kill would; every other call goes to the system. It also counts the
@@ -120,16 +122,30 @@ private:
     int strayCloses_ = 0;
 };
 
+// A file system without unnamed files (vfat through FUSE, so likely NFS):
+// each new file has its name from the start.
+class WithoutUnnamedFiles : public SystemCalls {
+public:
+    int open(const char *path, int flags, mode_t mode) override {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return SystemCalls::open(path, flags, mode);
+    }
+};
+
 PosixFileStore failing(std::vector<FailingCalls::Fault> faults) {
     return PosixFileStore(std::make_unique<FailingCalls>(std::move(faults)));
 }
 
 const std::string kNoSecondUser = "this system lets the tests become no other user";
 
-// Runs `body` as the given user, in a child process when the tests run as
-// root, so that the kernel's permission checks apply. The body returns what
+// Runs `body` as the given user, a member of `groups` besides his own, in a
+// child process when the tests run as root, so that the kernel's permission
+// checks apply. The body returns what
 // went wrong, or nothing.
-std::string runAs(uid_t user, const std::function<std::string()> &body) {
+std::string runAs(uid_t user, const std::function<std::string()> &body, const std::vector<gid_t> &groups = {}) {
     if (::geteuid() != 0)
         return body(); // already an ordinary user
     int pipeFds[2];
@@ -139,7 +155,8 @@ std::string runAs(uid_t user, const std::function<std::string()> &body) {
     if (child == 0) {
         ::close(pipeFds[0]);
         std::string result;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0)
             result = kNoSecondUser;
         else
             result = body();
@@ -543,15 +560,8 @@ TEST_F(SaveLoad, WritesInShortPieces) {
 TEST_F(SaveLoad, WorksWithoutStandardInput) {
     // A file system without unnamed files, which tells what mode the named
     // new file had before it took the old save's.
-    class NoUnnamedFiles final : public SystemCalls {
+    class NoUnnamedFiles final : public WithoutUnnamedFiles {
     public:
-        int open(const char *path, int flags, mode_t mode) override {
-            if ((flags & O_TMPFILE) == O_TMPFILE) {
-                errno = EOPNOTSUPP;
-                return -1;
-            }
-            return SystemCalls::open(path, flags, mode);
-        }
         int fchmod(int fd, mode_t mode) override {
             struct stat info {};
             SystemCalls::fstat(fd, &info);
@@ -668,22 +678,26 @@ TEST_F(SaveLoad, AKilledSaveLeavesNoLitterThatBuildsUp) {
 TEST_F(SaveLoad, ClearsOnlyWhatAKilledSaveLeft) {
     write(kLastSave);
     const std::vector<std::string> kept = {
-        "save.sav.ABCDE.tmp",  "save.sav.ABCDEFG.tmp", "save.sav.ABCDEF.tmq", "save.sav.-BCDEF.tmp",
-        "save.sav.ABCDE-.tmp",
-        "save.sav-ABCDEF.tmp", "other.sav.ABCDEF.tmp", "save.sav.ABCDEF",     "save.sav.young1.tmp",
-        "save.sav.locked.tmp", "save.sav.linked.tmp",  "linked.txt",          "save.sav.theirs.tmp",
+        "save.sav.fartolet-abcdefghijk.tmp",   "save.sav.fartolet-abcdefghijklm.tmp",
+        "save.sav.fartolet-abcdefghijkl.tmq",  "save.sav.fartolet-Abcdefghijkl.tmp",
+        "save.sav.fartolet-abcdef-hijkl.tmp",  "save.sav-fartolet-abcdefghijkl.tmp",
+        "other.sav.fartolet-abcdefghijkl.tmp", "save.sav.fartolet-abcdefghijkl",
+        "save.sav.backup.tmp", // a name that a player may give a copy
+        "save.sav.fartolet-young0000000.tmp",  "save.sav.fartolet-locked000000.tmp",
+        "save.sav.fartolet-linked000000.tmp",  "linked.txt",
+        "save.sav.fartolet-theirs000000.tmp",
     };
     for (const std::string &name : kept)
         write("kept", (dir_ / name).string());
     if (::geteuid() == 0) { // another user's, where the tests can make one
-        ASSERT_EQ(::chown((dir_ / "save.sav.theirs.tmp").c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chown((dir_ / "save.sav.fartolet-theirs000000.tmp").c_str(), kOtherUser, kOtherUser), 0);
     }
-    write("left by a killed save", (dir_ / "save.sav.ABCDEF.tmp").string());
-    ASSERT_EQ(::unlink((dir_ / "save.sav.linked.tmp").c_str()), 0);
-    ASSERT_EQ(::link((dir_ / "linked.txt").c_str(), (dir_ / "save.sav.linked.tmp").c_str()), 0);
+    write("left by a killed save", (dir_ / "save.sav.fartolet-abcdefghijkl.tmp").string());
+    ASSERT_EQ(::unlink((dir_ / "save.sav.fartolet-linked000000.tmp").c_str()), 0);
+    ASSERT_EQ(::link((dir_ / "linked.txt").c_str(), (dir_ / "save.sav.fartolet-linked000000.tmp").c_str()), 0);
     ageLeftovers();
-    fs::last_write_time(dir_ / "save.sav.young1.tmp", fs::file_time_type::clock::now());
-    const int holder = ::open((dir_ / "save.sav.locked.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    fs::last_write_time(dir_ / "save.sav.fartolet-young0000000.tmp", fs::file_time_type::clock::now());
+    const int holder = ::open((dir_ / "save.sav.fartolet-locked000000.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0); // a save still on its way, in another program
 
@@ -702,6 +716,133 @@ TEST_F(SaveLoad, ClearsOnlyWhatAKilledSaveLeft) {
     expected.push_back("save.sav");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files(), expected);
+}
+
+// The clean-up looks at a name before it opens anything: what is named like
+// a leftover but is no regular file is never opened. Opening a FIFO would
+// let a writer blocked on it go on, into a pipe that nobody reads; opening a
+// device may act; a link may lead anywhere.
+TEST_F(SaveLoad, OpensNothingButARegularFileNamedLikeALeftover) {
+    class Opens final : public SystemCalls {
+    public:
+        int open(const char *path, int flags, mode_t mode) override {
+            opened.insert(fs::path(path).filename().string());
+            return SystemCalls::open(path, flags, mode);
+        }
+        std::set<std::string> opened;
+    };
+    write(kLastSave);
+    const std::string fifo = "save.sav.fartolet-fifo00000000.tmp";
+    const std::string link = "save.sav.fartolet-link00000000.tmp";
+    const std::string device = "save.sav.fartolet-null00000000.tmp";
+    ASSERT_EQ(::mkfifo((dir_ / fifo).c_str(), 0600), 0);
+    write("the player's", (dir_ / "notes.txt").string());
+    fs::create_symlink(dir_ / "notes.txt", dir_ / link);
+    const bool devices = ::mknod((dir_ / device).c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+    ageLeftovers();
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open((dir_ / fifo).c_str(), O_WRONLY); // blocks until a reader comes
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    auto calls = std::make_unique<Opens>();
+    const Opens &seen = *calls;
+    PosixFileStore store(std::move(calls));
+    Form1State s = playedOnce();
+    EXPECT_FALSE(Save(s, store, path_));
+    EXPECT_EQ(seen.opened.count(fifo), 0u);
+    EXPECT_EQ(seen.opened.count(link), 0u);
+    EXPECT_EQ(seen.opened.count(device), 0u);
+    ::usleep(100'000);
+    EXPECT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the FIFO's writer was let go";
+    const int reader = ::open((dir_ / fifo).c_str(), O_RDONLY | O_NONBLOCK);
+    ::waitpid(writer, nullptr, 0);
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(dir_ / fifo));
+    EXPECT_EQ(readFile((dir_ / "notes.txt").string()), "the player's");
+    EXPECT_TRUE(fs::is_symlink(dir_ / link));
+    if (devices) {
+        EXPECT_TRUE(fs::is_character_file(dir_ / device));
+    }
+    EXPECT_EQ(read(), kPlayedOnce);
+}
+
+// On a file system without unnamed files the new file has its name from the
+// start, and another program's clean-up may see it before this save has
+// locked it. With that program's clock two hours ahead (machines sharing a
+// network folder) it takes the new file for a leftover and removes it: the
+// save makes another and goes through, and says nothing false.
+TEST_F(SaveLoad, KeepsItsNewFileFromACleanUpWithAClockAhead) {
+    class ClockAhead final : public SystemCalls {
+    public:
+        std::time_t now() override { return ::time(nullptr) + 2 * 60 * 60; }
+    };
+    // The first lock comes late, after the other program's save.
+    class LateLock final : public WithoutUnnamedFiles {
+    public:
+        explicit LateLock(std::string path) : path_(std::move(path)) {}
+        int flock(int fd, int operation) override {
+            if (locks_++ == 0) {
+                PosixFileStore other(std::make_unique<ClockAhead>());
+                otherSaved = !other.Replace(path_, "the other program's\r\n\r\n\r\n\r\n");
+            }
+            return WithoutUnnamedFiles::flock(fd, operation);
+        }
+        bool otherSaved = false;
+
+    private:
+        std::string path_;
+        int locks_ = 0;
+    };
+    write(kLastSave);
+    auto calls = std::make_unique<LateLock>(path_);
+    const LateLock &late = *calls;
+    PosixFileStore store(std::move(calls));
+    Form1State s = playedOnce();
+    const auto failure = Save(s, store, path_);
+    EXPECT_FALSE(failure) << (failure ? SaveFailureMessage(*failure) : std::string());
+    EXPECT_TRUE(late.otherSaved);
+    EXPECT_EQ(read(), kPlayedOnce);
+    EXPECT_EQ(s.Label5.Caption, "Игра сохранена");
+    EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+}
+
+// A lock that fails for another reason than a file system without locks is
+// a failure of the save, and the old save stays.
+TEST_F(SaveLoad, FailsWhereTheNewFileCannotBeLocked) {
+    class LockFails final : public SystemCalls {
+    public:
+        explicit LockFails(int error) : error_(error) {}
+        int flock(int fd, int operation) override {
+            if (locks_++ == 0) {
+                errno = error_;
+                return -1;
+            }
+            return SystemCalls::flock(fd, operation);
+        }
+
+    private:
+        int error_;
+        int locks_ = 0;
+    };
+    for (const int error : {EIO, EBADF}) {
+        SCOPED_TRACE(error);
+        write(kLastSave);
+        PosixFileStore store(std::make_unique<LockFails>(error));
+        Form1State s = playedOnce();
+        const auto failure = Save(s, store, path_);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->problem, Problem::SystemError);
+        EXPECT_EQ(failure->error, error);
+        EXPECT_EQ(failure->previous, PreviousSave::Unchanged);
+        EXPECT_EQ(read(), kLastSave);
+        EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+    }
+    // Where the file system keeps no locks, the save goes through.
+    PosixFileStore store(std::make_unique<LockFails>(ENOLCK));
+    Form1State s = playedOnce();
+    EXPECT_FALSE(Save(s, store, path_));
+    EXPECT_EQ(read(), kPlayedOnce);
 }
 
 TEST_F(SaveLoad, KeepsTheFileModeAndSavesThroughALink) {
@@ -861,35 +1002,64 @@ TEST_F(SaveLoad, RefusesWhatAPlainOpenForWritingWouldRefuse) {
     EXPECT_EQ(problem, "");
 }
 
-// In a folder that everyone may write to and that has the sticky bit, a link
-// is followed only if it is the player's own or the folder owner's, as the
-// kernel's protected_symlinks rule has it; elsewhere any link is followed.
-TEST_F(SaveLoad, FollowsOnlyTheLinksTheKernelWouldFollow) {
+// A link of another user's is followed only where nobody but the player
+// (and root) may write into its folder, so that nobody could have left it
+// there: not in a sticky folder that everyone may write to, the one case
+// that the kernel's protected_symlinks guards, nor in a group's folder,
+// sticky or not, nor in one that an ACL lets another user write to, nor in
+// another user's. The player's own links and root's are followed anywhere.
+TEST_F(SaveLoad, FollowsOnlyLinksThatNoOtherUserCouldHaveLeft) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as two users";
     const fs::path home = playerFolder("home");
     const std::string bashrc = (home / ".bashrc").string();
 
+    using P = fs::perms;
+    const P rx = P::owner_read | P::owner_exec | P::group_read | P::group_exec | P::others_read | P::others_exec;
+    const P groups = P::owner_all | P::group_all;
     const struct {
         const char *what;
-        fs::perms folderMode;
+        P folderMode;
         uid_t folderOwner, linkOwner;
+        bool aclForOtherUser;
         bool followed;
     } rows[] = {
-        {"another user's link in a sticky shared folder", fs::perms::all | fs::perms::sticky_bit, 0, kOtherUser, false},
-        {"the player's own link there", fs::perms::all | fs::perms::sticky_bit, 0, kPlayer, true},
-        {"the folder owner's link there", fs::perms::all | fs::perms::sticky_bit, kOtherUser, kOtherUser, true},
-        {"another user's link in a shared folder without the sticky bit", fs::perms::all, 0, kOtherUser, true},
-        {"another user's link in a sticky folder only its owner writes", fs::perms::owner_all |
-             fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec |
-             fs::perms::sticky_bit, 0, kOtherUser, true},
+        {"another user's link in a sticky folder that everyone may write to", P::all | P::sticky_bit, 0, kOtherUser,
+         false, false},
+        {"the folder owner's link there", P::all | P::sticky_bit, kOtherUser, kOtherUser, false, false},
+        {"another user's link in a folder that everyone may write to", P::all, 0, kOtherUser, false, false},
+        {"another user's link in a sticky group folder", groups | P::sticky_bit, 0, kOtherUser, false, false},
+        {"another user's link in a group folder", groups | P::set_gid, 0, kOtherUser, false, false},
+        {"another user's link in a sticky folder that an ACL lets him write to", rx | P::owner_write | P::sticky_bit,
+         0, kOtherUser, true, false},
+        {"another user's link in his own folder", rx | P::owner_write, kOtherUser, kOtherUser, false, false},
+        {"the player's own link in a sticky folder that everyone may write to", P::all | P::sticky_bit, 0, kPlayer,
+         false, true},
+        {"root's link there", P::all | P::sticky_bit, 0, 0, false, true},
+        {"another user's link in a sticky folder only root writes to", rx | P::owner_write | P::sticky_bit, 0,
+         kOtherUser, false, true},
+        {"another user's link in the player's own folder", rx | P::owner_write, kPlayer, kOtherUser, false, true},
     };
     for (const auto &row : rows) {
         const fs::path shared = dir_ / "shared";
         fs::remove_all(shared);
         fs::create_directory(shared);
-        ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, row.folderOwner), 0);
+        // The folder's group is the player's.
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, kPlayer), 0);
         fs::permissions(shared, row.folderMode);
+        if (row.aclForOtherUser) {
+            struct Entry {
+                std::uint16_t tag, perm;
+                std::uint32_t id;
+            };
+            const std::uint32_t version = 2;
+            const Entry entries[] = {{0x01, 7, 0xFFFFFFFF}, {0x02, 7, kOtherUser}, {0x04, 5, 0xFFFFFFFF},
+                                     {0x10, 7, 0xFFFFFFFF}, {0x20, 5, 0xFFFFFFFF}};
+            std::string acl(reinterpret_cast<const char *>(&version), sizeof version);
+            acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+            if (::setxattr(shared.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+                continue; // a file system without ACLs
+        }
         const fs::path link = shared / "save.sav";
         fs::create_symlink(bashrc, link);
         ASSERT_EQ(::lchown(link.c_str(), row.linkOwner, row.linkOwner), 0);
@@ -968,6 +1138,66 @@ TEST_F(SaveLoad, KeepsTheAclAndUserAttributes) {
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
 }
 
+// A save keeps the old file's group where the player may give it, as a
+// member of that group may: a save that a group shares stays the group's,
+// and its other members can still read it. Where the player is no member,
+// the save goes through with the player's own group.
+TEST_F(SaveLoad, KeepsTheOldFilesGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a member of a group";
+    const fs::path folder = playerFolder("game");
+    const fs::path save = folder / "save.sav";
+    for (const bool member : {true, false}) {
+        SCOPED_TRACE(member ? "a member of the group" : "no member of it");
+        write(kLastSave, save.string());
+        ASSERT_EQ(::chown(save.c_str(), kPlayer, kTeam), 0);
+        ASSERT_EQ(::chmod(save.c_str(), 0660), 0);
+        const std::string problem = runAs(
+            kPlayer,
+            [&]() -> std::string {
+                PosixFileStore store;
+                Form1State s = playedOnce();
+                return describe(Save(s, store, save.string()));
+            },
+            member ? std::vector<gid_t>{kTeam} : std::vector<gid_t>{});
+        if (problem == kNoSecondUser)
+            GTEST_SKIP() << problem;
+        EXPECT_EQ(problem, "success");
+        struct stat info {};
+        ASSERT_EQ(::stat(save.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, member ? kTeam : kPlayer);
+        EXPECT_EQ(info.st_mode & 07777, 0660u);
+        EXPECT_EQ(readFile(save.string()), kPlayedOnce);
+    }
+}
+
+// A folder's default ACL gives every new file an entry of its own; the new
+// save of an old file without an ACL takes none of it: no one may read it
+// who could not read the old one.
+TEST_F(SaveLoad, GivesTheNewFileNoMoreAccessThanTheOld) {
+    write(kLastSave);
+    ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, 7, 0xFFFFFFFF}, {0x02, 7, 23456},       {0x04, 5, 0xFFFFFFFF},
+                             {0x10, 7, 0xFFFFFFFF}, {0x20, 5, 0xFFFFFFFF}};
+    std::string acl(reinterpret_cast<const char *>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    if (::setxattr(dir_.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACL";
+    Form1State s = playedOnce();
+    ASSERT_FALSE(Save(s, store_, path_));
+    EXPECT_EQ(read(), kPlayedOnce);
+    EXPECT_LT(::getxattr(path_.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    EXPECT_EQ(errno, ENODATA);
+    struct stat info {};
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
 // Where the new file takes no attributes (a file system without user
 // attributes, or one that keeps no ACL), the save goes through without
 // them; a real failure to set one fails the save and keeps the old file.
@@ -999,18 +1229,14 @@ TEST_F(SaveLoad, SavesWhereAttributesCannotBeKept) {
 
 // A name that another save has just taken is passed over for a new one.
 TEST_F(SaveLoad, TakesAnotherNameWhenTheFirstIsTaken) {
-    class FirstNameTaken final : public SystemCalls {
+    class FirstNameTaken final : public WithoutUnnamedFiles {
     public:
         int open(const char *path, int flags, mode_t mode) override {
-            if ((flags & O_TMPFILE) == O_TMPFILE) {
-                errno = EOPNOTSUPP; // so that the new file is named as it is made
-                return -1;
-            }
             if ((flags & O_EXCL) && taken_++ == 0) {
                 errno = EEXIST;
                 return -1;
             }
-            return SystemCalls::open(path, flags, mode);
+            return WithoutUnnamedFiles::open(path, flags, mode);
         }
 
     private:
@@ -1050,28 +1276,26 @@ TEST_F(SaveLoad, NamesAnotherUsersFileOnlyWhereThatIsTheCause) {
     }
 }
 
-// A new file's name is "save.sav.", six letters or digits and ".tmp",
-// whatever number it is drawn from: the form that the clean-up looks for.
+// A new file's name is "save.sav.fartolet-", twelve small letters or digits
+// and ".tmp", whatever numbers it is drawn from: the form that the clean-up
+// looks for.
 TEST_F(SaveLoad, NamesNewFilesInTheFormTheCleanUpKnows) {
-    class Names final : public SystemCalls {
+    class Names final : public WithoutUnnamedFiles {
     public:
         explicit Names(std::uint32_t value) : value_(value) {}
         std::uint32_t random() override { return value_; }
         int open(const char *path, int flags, mode_t mode) override {
-            if ((flags & O_TMPFILE) == O_TMPFILE) {
-                errno = EOPNOTSUPP;
-                return -1;
-            }
             if (flags & O_EXCL)
                 names.push_back(fs::path(path).filename().string());
-            return SystemCalls::open(path, flags, mode);
+            return WithoutUnnamedFiles::open(path, flags, mode);
         }
         std::vector<std::string> names;
 
     private:
         std::uint32_t value_;
     };
-    for (const std::uint32_t value : {0u, 61u, 62u, 63u, 0xFFFFFFFFu}) {
+    const std::string start = "save.sav.fartolet-";
+    for (const std::uint32_t value : {0u, 35u, 36u, 37u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(value);
         auto calls = std::make_unique<Names>(value);
         Names &seen = *calls;
@@ -1080,11 +1304,12 @@ TEST_F(SaveLoad, NamesNewFilesInTheFormTheCleanUpKnows) {
         ASSERT_FALSE(Save(s, store, path_));
         ASSERT_EQ(seen.names.size(), 1u);
         const std::string &name = seen.names[0];
-        ASSERT_EQ(name.size(), std::string("save.sav.ABCDEF.tmp").size()) << name;
-        EXPECT_EQ(name.substr(0, 9), "save.sav.");
-        EXPECT_EQ(name.substr(15), ".tmp");
-        for (const char c : name.substr(9, 6))
-            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << name;
+        ASSERT_EQ(name.size(), start.size() + 12 + 4) << name;
+        EXPECT_EQ(name.substr(0, start.size()), start);
+        EXPECT_EQ(name.substr(start.size() + 12), ".tmp");
+        for (const char c : name.substr(start.size(), 12))
+            EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
+                << name;
     }
 }
 
@@ -1097,14 +1322,14 @@ TEST_F(SaveLoad, ClearsLeftoversOlderThanAMinute) {
         std::time_t now() override { return kNow; }
     };
     write(kLastSave);
-    write("a minute old", (dir_ / "save.sav.AAAAAA.tmp").string());
-    write("older", (dir_ / "save.sav.BBBBBB.tmp").string());
+    write("a minute old", (dir_ / "save.sav.fartolet-aaaaaaaaaaaa.tmp").string());
+    write("older", (dir_ / "save.sav.fartolet-bbbbbbbbbbbb.tmp").string());
     const auto age = [&](const char *name, std::time_t seconds) {
         const struct timespec times[2] = {{kNow - seconds, 0}, {kNow - seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0);
     };
-    age("save.sav.AAAAAA.tmp", 60);
-    age("save.sav.BBBBBB.tmp", 61);
+    age("save.sav.fartolet-aaaaaaaaaaaa.tmp", 60);
+    age("save.sav.fartolet-bbbbbbbbbbbb.tmp", 61);
     const pid_t child = ::fork(); // the clean-up runs once per program
     if (child == 0) {
         PosixFileStore store(std::make_unique<FixedClock>());
@@ -1114,7 +1339,7 @@ TEST_F(SaveLoad, ClearsLeftoversOlderThanAMinute) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(files(), (std::vector<std::string>{"save.sav", "save.sav.AAAAAA.tmp"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"save.sav", "save.sav.fartolet-aaaaaaaaaaaa.tmp"}));
 }
 
 // Two games saving into one folder at once, over and over: every save
@@ -1168,7 +1393,7 @@ TEST_F(SaveLoad, NeverWritesThroughAHardLink) {
     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
     const fs::path planted = shared / "save.sav";
     ASSERT_EQ(::link(diary.c_str(), planted.c_str()), 0);
-    for (const char *name : {"save.sav.tmp", "save.sav.AAAAAA.tmp"}) {
+    for (const char *name : {"save.sav.tmp", "save.sav.fartolet-aaaaaaaaaaaa.tmp"}) {
         write("theirs", (shared / name).string());
         ASSERT_EQ(::chown((shared / name).c_str(), kOtherUser, kOtherUser), 0);
     }
@@ -1184,7 +1409,7 @@ TEST_F(SaveLoad, NeverWritesThroughAHardLink) {
     EXPECT_EQ(readFile(diary), "my own words");
     EXPECT_EQ(readFile(planted.string()), kPlayedOnce);
     EXPECT_EQ(readFile((shared / "save.sav.tmp").string()), "theirs");
-    EXPECT_EQ(readFile((shared / "save.sav.AAAAAA.tmp").string()), "theirs");
+    EXPECT_EQ(readFile((shared / "save.sav.fartolet-aaaaaaaaaaaa.tmp").string()), "theirs");
 
     // In the player's folder that takes no new file, the one place where a
     // save is rewritten in place: not into a file with other names.
