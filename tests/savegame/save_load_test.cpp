@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -1374,6 +1375,85 @@ TEST_F(SaveLoad, TwoGamesSaveIntoOneFolderAtOnce) {
     }
     EXPECT_TRUE(read() == games[0] || read() == games[1]);
     EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+}
+
+// Where new files have their names from the start, and so are seen by the
+// clean-up of every other save: three games save into one folder at once,
+// one of them by a clock two hours ahead, while a fourth is killed at random
+// moments over and over. No save of the three fails, and no read ever finds
+// anything but one game's complete save; what the killed saves left is of
+// the form that the clean-up knows.
+TEST_F(SaveLoad, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
+    class ClockAhead final : public WithoutUnnamedFiles {
+    public:
+        std::time_t now() override { return ::time(nullptr) + 2 * 60 * 60; }
+    };
+    constexpr int kSaves = 300;
+    constexpr int kKills = 60;
+    const auto game = [](int n) {
+        Form1State s;
+        fartolet::game::StartUp(s);
+        s.TextBox1 = " " + std::to_string(11 * (n + 1));
+        s.TextBox2 = " " + std::to_string(n + 1);
+        s.Text1 = "0";
+        s.Text2 = "0";
+        return s;
+    };
+    std::set<std::string> saves;
+    for (int n = 0; n < 4; ++n)
+        saves.insert(game(n).TextBox1 + "\r\n" + game(n).TextBox2 + "\r\n0\r\n0\r\n");
+    const auto storeOf = [](int n) {
+        return n == 1 ? PosixFileStore(std::make_unique<ClockAhead>())
+                      : PosixFileStore(std::make_unique<WithoutUnnamedFiles>());
+    };
+    {
+        PosixFileStore first = storeOf(0);
+        Form1State s = game(0);
+        ASSERT_FALSE(Save(s, first, path_));
+    }
+    std::vector<pid_t> savers;
+    for (int n = 0; n < 3; ++n) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            PosixFileStore store = storeOf(n);
+            Form1State s = game(n);
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                failed += Save(s, store, path_).has_value();
+                failed += s.Label5.Caption != "Игра сохранена";
+                failed += saves.count(readFile(path_)) == 0;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        savers.push_back(child);
+    }
+    std::uint32_t draw = 12345;
+    int torn = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t victim = ::fork();
+        if (victim == 0) {
+            PosixFileStore store = storeOf(3);
+            Form1State s = game(3);
+            for (;;)
+                Save(s, store, path_);
+        }
+        draw = draw * 1664525u + 1013904223u;
+        ::usleep(200 + draw % 3000);
+        ::kill(victim, SIGKILL);
+        ::waitpid(victim, nullptr, 0);
+        torn += saves.count(read()) == 0;
+    }
+    for (const pid_t child : savers) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(saves.count(read()), 1u);
+    for (const std::string &name : files()) {
+        if (name != "save.sav")
+            EXPECT_EQ(name.rfind("save.sav.fartolet-", 0), 0u) << name;
+    }
 }
 
 // Hard links planted by another user: a save replaces the name save.sav and
