@@ -510,11 +510,10 @@ private:
 
     // The rename reaches the disk only with its folder. If the folder cannot
     // be flushed the new save is in place, but a power cut may bring back the
-    // old one; the player is told so.
+    // old one; the player is told so. That is also so in a folder that the
+    // player may write to but not list, which cannot be opened to be flushed.
     std::optional<Failure> flushFolder() {
         const int folder = calls_.open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (folder < 0 && errno == EACCES)
-            return std::nullopt; // a folder the player may write but not list; nothing to flush through
         if (folder < 0)
             return Failure{Problem::NotConfirmed, errno, PreviousSave::Unchanged};
         const bool flushed = calls_.fsync(folder) == 0 || errno == EINVAL;

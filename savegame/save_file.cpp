@@ -220,13 +220,33 @@ std::string EncodeSaveFile(const CounterTexts &texts) {
     return out;
 }
 
+namespace {
+
+// Whether `bytes` are UTF-16 text, as a text editor's "Unicode" is: a
+// byte-order mark, either way round, then either a first character that is
+// ASCII or a line end anywhere, each as UTF-16 writes it, with a NUL in the
+// place that the mark tells. Save writes UTF-8, where neither byte of the
+// mark can occur; in Windows-1251 the same two bytes are «яю» or «юя», and a
+// NUL elsewhere in such a file does not make it UTF-16.
+bool isUtf16(std::string_view bytes) {
+    const bool little = bytes.substr(0, 2) == "\xFF\xFE";
+    if (!little && bytes.substr(0, 2) != "\xFE\xFF")
+        return false;
+    // The byte of each code unit that is NUL for ASCII, and the other.
+    const std::size_t high = little ? 1 : 0;
+    const std::size_t low = 1 - high;
+    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        const bool ascii = bytes[at + high] == '\0' && bytes[at + low] != '\0';
+        if (ascii && (at == 2 || bytes[at + low] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::variant<CounterTexts, Problem> ParseSaveFile(std::string_view bytes, bool wholeFile) {
-    // A UTF-16 byte-order mark, either way round, with the NUL bytes that
-    // UTF-16 gives every line end. Save writes UTF-8, where neither byte of
-    // the mark can occur; in Windows-1251 the same two bytes are «яю» or
-    // «юя», and such a file has no NUL.
-    const bool utf16Mark = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
-    if (utf16Mark && bytes.find('\0', 2) != std::string_view::npos)
+    if (isUtf16(bytes))
         return Problem::Utf16Text;
     FieldReader reader(withoutByteOrderMark(bytes), wholeFile);
     CounterTexts texts;

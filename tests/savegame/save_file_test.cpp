@@ -74,6 +74,9 @@ TEST(ParseSaveFile, ReadsFourFields) {
         // Windows-1251 that begins with «яю» or «юя», the bytes of a UTF-16 mark.
         {"\xFF\xFE\r\n2\r\n3\r\n4\r\n", {"яю", "2", "3", "4"}},
         {"\xFE\xFF 1\r\n2\r\n3\r\n4\r\n", {"юя 1", "2", "3", "4"}},
+        // And a NUL elsewhere, which Windows-1251 may hold like any byte.
+        {"\xFF\xFE\r\n\0\r\n3\r\n4\r\n"s, {"яю", "\0"s, "3", "4"}},
+        {"\xFE\xFF\r\n2\0\r\n\0\r\n4\r\n"s, {"юя", "2\0"s, "\0"s, "4"}},
         {"Сумма\r\nЁж\r\n€\r\n😀\r\n", {"Сумма", "Ёж", "€", "😀"}},
         {"\0\x01\r\n\x7F\r\n\"\0\"\r\n4\r\n"s, {"\0\x01"s, "\x7F", "\0"s, "4"}},
     };
@@ -114,6 +117,9 @@ TEST(ParseSaveFile, RefusesFilesItCannotReadWhole) {
         {std::string("\xFF\xFE" "1\0\r\0\n\0" "2\0\r\0\n\0" "3\0\r\0\n\0" "4\0\r\0\n\0", 26), true,
          Problem::Utf16Text},
         {std::string("\xFE\xFF" "\0" "1\0\r\0\n" "\0" "2\0\r\0\n" "\0" "3\0\r\0\n" "\0" "4\0\r\0\n", 26), true,
+         Problem::Utf16Text},
+        // A first text in Cyrillic: «Сумма», then the line ends.
+        {std::string("\xFF\xFE" "\x21\x04\x43\x04\x3C\x04\x3C\x04\x30\x04" "\r\0\n\0" "2\0\r\0\n\0", 22), true,
          Problem::Utf16Text},
     };
     for (const auto &c : cases) {

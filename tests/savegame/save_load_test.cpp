@@ -388,8 +388,8 @@ TEST_F(SaveLoad, EveryFailingCallLeavesTheOldSaveOrTheNew) {
         {{{"fsync", 2, EIO}}, true, Problem::NotConfirmed, PreviousSave::Unchanged, "new"},
         {{{"open", 3, EMFILE}}, true, Problem::NotConfirmed, PreviousSave::Unchanged, "new"},
         {{{"open", 3, EIO}}, true, Problem::NotConfirmed, PreviousSave::Unchanged, "new"},
-        // A folder that may be written but not listed has nothing to flush through.
-        {{{"open", 3, EACCES}}, true, std::nullopt, PreviousSave::None, "new"},
+        // A folder that may be written but not listed cannot be flushed either.
+        {{{"open", 3, EACCES}}, true, Problem::NotConfirmed, PreviousSave::Unchanged, "new"},
     };
     const auto openDescriptors = [] {
         return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
@@ -970,12 +970,13 @@ TEST_F(SaveLoad, RefusesWhatAPlainOpenForWritingWouldRefuse) {
         if (!failure || failure->problem != Problem::SavedInPlace || readFile(save) != kPlayedOnce || count() != 1)
             return "read-only folder: " + describe(failure);
 
-        // A folder the player may write but not list: saved, and nothing
-        // said of the folder's flush, which needs a listing.
+        // A folder the player may write but not list: saved, but the
+        // folder cannot be opened to be flushed, and the player is told.
         ::chmod(folder.c_str(), 0300);
         failure = Save(s, store, save);
         ::chmod(folder.c_str(), 0755);
-        if (failure || readFile(save) != kPlayedOnce)
+        if (!failure || failure->problem != Problem::NotConfirmed || readFile(save) != kPlayedOnce ||
+            s.Label5.Caption != "Игра сохранена")
             return "folder without read permission: " + describe(failure);
 
         // A save in a folder below the current one, named relative to it:
@@ -1450,10 +1451,8 @@ TEST_F(SaveLoad, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
     }
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(saves.count(read()), 1u);
-    for (const std::string &name : files()) {
-        if (name != "save.sav")
-            EXPECT_EQ(name.rfind("save.sav.fartolet-", 0), 0u) << name;
-    }
+    for (const std::string &name : files())
+        EXPECT_TRUE(name == "save.sav" || name.rfind("save.sav.fartolet-", 0) == 0) << name;
 }
 
 // Hard links planted by another user: a save replaces the name save.sav and
