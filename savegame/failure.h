@@ -24,6 +24,7 @@ enum class Problem {
     SavedInPlace,   // the new save is in place, written over the old file, not proof against a crash
     OtherNames,     // the file has other names (hard links), and only a rewrite in place was left
     ForeignFile,    // the file is another user's (owner), who alone may change or replace it
+    FileImmutable,  // the file carries the immutable or append-only attribute (chattr +i, +a)
     LinkSwapped,    // a link took the file's place between the look at it and the open
     TooManyFiles,   // the program or the system has too many files open
     NoFreeName,     // no name for the new file was free beside the save

@@ -8,7 +8,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
@@ -43,6 +45,16 @@ int SystemCalls::unlink(const char *path) { return ::unlink(path); }
 int SystemCalls::close(int fd) { return ::close(fd); }
 int SystemCalls::dup(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 int SystemCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
+int SystemCalls::getflags(const char *path, int *flags) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = ::ioctl(fd, FS_IOC_GETFLAGS, flags);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
 uid_t SystemCalls::geteuid() { return ::geteuid(); }
 std::uint32_t SystemCalls::random() {
     std::uint32_t value = 0;
@@ -239,7 +251,11 @@ public:
             const int error = errno;
             if (error == ELOOP)
                 return Failure{Problem::LinkSwapped, error, PreviousSave::Unchanged};
-            if ((error == EACCES || error == EPERM) && looked.st_uid != calls_.geteuid())
+            // Permissions refuse with EACCES; EPERM is the attribute's,
+            // which holds against the owner and root alike.
+            if (error == EPERM)
+                return Failure{Problem::FileImmutable, error, PreviousSave::Unchanged};
+            if (error == EACCES && looked.st_uid != calls_.geteuid())
                 return Failure{Problem::ForeignFile, error, PreviousSave::Unchanged, looked.st_uid};
             return failureFrom(error, Problem::FileNoAccess, PreviousSave::Unchanged);
         }
@@ -251,6 +267,8 @@ public:
     }
 
     std::optional<Failure> writeAndReplace(std::string_view bytes) {
+        if (folderAppendOnly())
+            return saveIntoAppendOnlyFolder(bytes);
         const PreviousSave previous = old_ >= 0 ? PreviousSave::Unchanged : PreviousSave::None;
         std::optional<Failure> failure = writeFresh(bytes, true);
         if (failure && fallBackToNamed_)
@@ -275,6 +293,31 @@ public:
     }
 
 private:
+    // A folder with the append-only attribute (chattr +a) takes new files
+    // but lets no name be removed or replaced: a new file named beside the
+    // old one could neither take its place nor be removed again.
+    bool folderAppendOnly() {
+        int flags = 0;
+        return calls_.getflags(directoryOf(target_).c_str(), &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+    }
+
+    // There the old file is written over, as in a folder that takes no new
+    // file, and a first save is written under its own name at once.
+    std::optional<Failure> saveIntoAppendOnlyFolder(std::string_view bytes) {
+        if (old_ >= 0)
+            return rewriteInPlace(bytes);
+        fresh_ = calls_.open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fresh_ < 0)
+            return failureFrom(errno, Problem::FolderNoAccess);
+        if (auto failure = fill(fresh_, bytes, false))
+            return failure;
+        const int fresh = fresh_;
+        fresh_ = -1;
+        if (calls_.close(fresh) != 0)
+            return failureFrom(errno, Problem::SystemError);
+        return flushFolder();
+    }
+
     // The new file is made without a name where the file system can, so a
     // program killed while writing it leaves nothing behind; it is named only
     // for the rename. Elsewhere it has its name from the start.
@@ -404,8 +447,13 @@ private:
     // folder's: the new file's name is this save's own, so nobody else's
     // file stands in its way.
     std::optional<Failure> refusedOr(int error) {
-        if (error == EACCES || error == EPERM)
-            folderRefuses_ = true;
+        if (error != EACCES && error != EPERM)
+            return failureFrom(error, Problem::FolderNoAccess);
+        // A folder that was removed (the current one, say) refuses too.
+        struct stat folder {};
+        if (calls_.stat(directoryOf(target_).c_str(), &folder) == 0 && folder.st_nlink == 0)
+            return Failure{Problem::NotFound, error, PreviousSave::None};
+        folderRefuses_ = true;
         return failureFrom(error, Problem::FolderNoAccess);
     }
 

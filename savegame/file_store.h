@@ -44,8 +44,8 @@ public:
 // that a test can stand in for the system; errors come back through errno.
 // Most pass their arguments on as they are. Some are Linux's own or are
 // small wrappers: link names an unnamed file through /proc/self/fd, random
-// draws from getrandom, names lists a folder, and the xattr calls are
-// Linux's.
+// draws from getrandom, names lists a folder, getflags reads the attributes
+// of chattr, and the xattr calls are Linux's.
 class SystemCalls {
 public:
     virtual ~SystemCalls() = default;
@@ -67,6 +67,9 @@ public:
     virtual int close(int fd);
     virtual int dup(int fd);
     virtual int flock(int fd, int operation);
+    // The attributes of a file or folder, as chattr sets them
+    // (FS_IOC_GETFLAGS on the path, opened for the call alone).
+    virtual int getflags(const char *path, int *flags);
     virtual uid_t geteuid();
     // A random number, for the names of new files.
     virtual std::uint32_t random();
@@ -85,9 +88,10 @@ public:
 // failure at any point leaves the old save or the new one, never a mixture,
 // and two games saving into one folder at once never meet in one file. The
 // new file takes the old one's group, mode, POSIX ACL and user attributes
-// where the file system keeps them and the player may give them. Only where the folder takes no new file is the old
-// one rewritten in place, without that guarantee, and never when it has
-// other names.
+// where the file system keeps them and the player may give them. Only where
+// the folder takes no new file, or lets none replace the old one (chattr
+// +a), is the old one rewritten in place, without that guarantee, and never
+// when it has other names.
 class PosixFileStore final : public FileStore {
 public:
     PosixFileStore();

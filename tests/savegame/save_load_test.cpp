@@ -22,7 +22,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -1200,6 +1202,67 @@ TEST_F(SaveLoad, GivesTheNewFileNoMoreAccessThanTheOld) {
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// The attributes of chattr, which hold against root too. In an append-only
+// folder (+a) no name may be removed or replaced: the old save is written
+// over in place, a first save is made under its own name, and no new file
+// is left behind that could never be removed. An immutable save (+i) is
+// said to be so, not another user's, even to root.
+TEST_F(SaveLoad, SavesAsTheAttributesOfAFolderOrFileAllow) {
+    const auto setFlags = [](const fs::path &path, int flags) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return set;
+    };
+    const fs::path folder = dir_ / "append-only";
+    fs::create_directory(folder);
+    if (!setFlags(folder, FS_APPEND_FL))
+        GTEST_SKIP() << "no right to set the attributes of chattr here, or a file system without them";
+    const std::string save = (folder / "save.sav").string();
+    Form1State s = playedOnce();
+    const auto first = Save(s, store_, save);
+    const auto second = Save(s, store_, save);
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    setFlags(folder, 0);
+    EXPECT_FALSE(first) << describe(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->problem, Problem::SavedInPlace);
+    EXPECT_EQ(readFile(save), kPlayedOnce);
+    EXPECT_EQ(left, std::vector<std::string>{"save.sav"});
+
+    write(kLastSave);
+    ASSERT_TRUE(setFlags(path_, FS_IMMUTABLE_FL));
+    const auto immutable = Save(s, store_, path_);
+    setFlags(path_, 0);
+    ASSERT_TRUE(immutable);
+    EXPECT_EQ(immutable->problem, Problem::FileImmutable);
+    EXPECT_NE(SaveFailureMessage(*immutable).find("lsattr"), std::string::npos);
+    EXPECT_EQ(read(), kLastSave);
+}
+
+// A current folder that was removed under the game is said to be gone, not
+// to refuse the player.
+TEST_F(SaveLoad, SaysTheCurrentFolderIsGone) {
+    const fs::path gone = dir_ / "gone";
+    fs::create_directory(gone);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0)
+            ::_exit(2);
+        Form1State s = playedOnce();
+        const auto failure = Save(s, store_, "save.sav");
+        ::_exit(failure && failure->problem == Problem::NotFound &&
+                        SaveFailureMessage(*failure).find("больше не существует") != std::string::npos
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+}
+
 // Where the new file takes no attributes (a file system without user
 // attributes, or one that keeps no ACL), the save goes through without
 // them; a real failure to set one fails the save and keeps the old file.
@@ -1261,7 +1324,7 @@ TEST_F(SaveLoad, NamesAnotherUsersFileOnlyWhereThatIsTheCause) {
         int error;
         Problem problem;
     } rows[] = {
-        {"open", EACCES, Problem::ForeignFile},    {"open", EPERM, Problem::ForeignFile},
+        {"open", EACCES, Problem::ForeignFile},    {"open", EPERM, Problem::FileImmutable},
         {"open", EROFS, Problem::ReadOnlyDisk},    {"rename", EACCES, Problem::ForeignFile},
         {"rename", EPERM, Problem::ForeignFile},   {"rename", EXDEV, Problem::SystemError},
     };
