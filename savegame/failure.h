@@ -30,12 +30,6 @@ enum class Problem {
     NoFreeName,     // no name for the new file was free beside the save
 };
 
-// Failures after which the new save is in place all the same; the player is
-// told of the one thing that is not as it should be.
-inline bool SavedAllTheSame(Problem problem) {
-    return problem == Problem::NotConfirmed || problem == Problem::SavedInPlace;
-}
-
 // What became of the save that was there before a failed Save.
 enum class PreviousSave {
     None,      // there was none

@@ -19,6 +19,7 @@ std::string systemError(int error) {
     case EBUSY: return " (файл «save.sav» подключён к системе отдельно от своей папки, и заменить его нельзя)";
     case EMLINK: return " (у файла слишком много имён)";
     case EEXIST: return " (имя нового файла уже занято)";
+    case EACCES: return " (папку игры нельзя открыть: нет прав на чтение её списка файлов)";
     case ENAMETOOLONG: return " (слишком длинное имя файла)";
     default: return " (код ошибки системы " + std::to_string(error) + ")";
     }
@@ -75,16 +76,39 @@ std::optional<Failure> Load(game::Form1State &state, FileStore &store, const std
     return std::nullopt;
 }
 
-std::string SaveFailureMessage(const Failure &failure) {
-    if (failure.problem == Problem::NotConfirmed)
-        return "Игра сохранена, но система не подтвердила, что запись дошла до диска" + systemError(failure.error) +
-               ". Если компьютер выключится без завершения работы, может вернуться прежнее сохранение.";
-    if (failure.problem == Problem::SavedInPlace)
-        return "Игра сохранена поверх прежнего файла «save.sav»: папка игры не позволяет создать в ней новый файл "
-               "или заменить прежний. "
-               "Такое сохранение не защищено от сбоя: если игру или компьютер прервать во время записи, "
-               "файл может оказаться испорчен.";
+namespace {
 
+// The failures after which the new save is in place all the same, each with
+// the one thing that is not as it should be.
+struct SavedAllTheSameRow {
+    Problem problem;
+    const char *title;
+    std::string (*message)(const Failure &);
+};
+const SavedAllTheSameRow kSavedAllTheSame[] = {
+    {Problem::NotConfirmed, "Сохранение не подтверждено",
+     [](const Failure &failure) {
+         return "Игра сохранена, но система не подтвердила, что запись дошла до диска" +
+                systemError(failure.error) +
+                ". Если компьютер выключится без завершения работы, может вернуться прежнее сохранение.";
+     }},
+    {Problem::SavedInPlace, "Сохранение без защиты от сбоя",
+     [](const Failure &) -> std::string {
+         return "Игра сохранена поверх прежнего файла «save.sav»: папка игры не позволяет создать в ней новый "
+                "файл или заменить прежний. Такое сохранение не защищено от сбоя: если игру или компьютер "
+                "прервать во время записи, файл может оказаться испорчен.";
+     }},
+};
+
+const SavedAllTheSameRow *savedAllTheSame(Problem problem) {
+    for (const SavedAllTheSameRow &row : kSavedAllTheSame)
+        if (row.problem == problem)
+            return &row;
+    return nullptr;
+}
+
+// Why a save that did not happen failed, and what became of the last one.
+std::string notSavedMessage(const Failure &failure) {
     std::string why = sharedCause(failure);
     if (why.empty()) {
         switch (failure.problem) {
@@ -120,6 +144,20 @@ std::string SaveFailureMessage(const Failure &failure) {
     }
     return message;
 }
+
+} // namespace
+
+bool SavedAllTheSame(Problem problem) { return savedAllTheSame(problem) != nullptr; }
+
+FailureReport ReportSaveFailure(const Failure &failure) {
+    if (const SavedAllTheSameRow *row = savedAllTheSame(failure.problem))
+        return {row->title, row->message(failure)};
+    return {"Игра не сохранена", notSavedMessage(failure)};
+}
+
+std::string SaveFailureMessage(const Failure &failure) { return ReportSaveFailure(failure).message; }
+
+FailureReport ReportLoadFailure(const Failure &failure) { return {"Игра не загружена", LoadFailureMessage(failure)}; }
 
 std::string LoadFailureMessage(const Failure &failure) {
     std::string why = sharedCause(failure);

@@ -19,9 +19,9 @@ namespace fartolet::savegame {
 inline constexpr std::string_view kFileName = "save.sav";
 
 // Writes the four texts. A failed save leaves the window as it was; no
-// enabled flag, timer or reel is ever changed. After the failures that
-// SavedAllTheSame names (NotConfirmed, SavedInPlace) the game is saved all
-// the same, and the status line says so.
+// enabled flag, timer or reel is ever changed. After the failures for which
+// SavedAllTheSame holds the game is saved all the same, and the status line
+// says so.
 std::optional<Failure> Save(game::Form1State &state, FileStore &store,
                             const std::string &path = std::string(kFileName));
 
@@ -30,7 +30,18 @@ std::optional<Failure> Save(game::Form1State &state, FileStore &store,
 std::optional<Failure> Load(game::Form1State &state, FileStore &store,
                             const std::string &path = std::string(kFileName));
 
-// What to tell the player, in Russian.
+// The failures after which the new save is in place all the same
+// (NotConfirmed, SavedInPlace).
+bool SavedAllTheSame(Problem problem);
+
+// What to tell the player of a failure, in Russian: the title of the
+// message and the message.
+struct FailureReport {
+    std::string title;
+    std::string message;
+};
+FailureReport ReportSaveFailure(const Failure &failure);
+FailureReport ReportLoadFailure(const Failure &failure);
 std::string SaveFailureMessage(const Failure &failure);
 std::string LoadFailureMessage(const Failure &failure);
 

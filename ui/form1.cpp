@@ -9,7 +9,6 @@
 #include "window_keeper.h"
 
 #include "game/spin_cycle.h"
-#include "savegame/save_load.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -336,14 +335,8 @@ bool Form1::showsMessage(const std::function<void()> &command) {
 void Form1::save() {
     std::optional<savegame::Failure> failure;
     const bool shown = showsMessage([&] { failure = savegame::Save(state_, *store_); });
-    if (failure) {
-        QString title = QStringLiteral("Игра не сохранена");
-        if (failure->problem == savegame::Problem::NotConfirmed)
-            title = QStringLiteral("Сохранение не подтверждено");
-        else if (failure->problem == savegame::Problem::SavedInPlace)
-            title = QStringLiteral("Сохранение без защиты от сбоя");
-        showFailure(title, savegame::SaveFailureMessage(*failure));
-    }
+    if (failure)
+        showFailure(savegame::ReportSaveFailure(*failure));
     showState(shown ? Tell::Anew : Tell::Changes);
 }
 
@@ -351,7 +344,7 @@ void Form1::load() {
     std::optional<savegame::Failure> failure;
     const bool shown = showsMessage([&] { failure = savegame::Load(state_, *store_); });
     if (failure)
-        showFailure(QStringLiteral("Игра не загружена"), savegame::LoadFailureMessage(*failure));
+        showFailure(savegame::ReportLoadFailure(*failure));
     showState(shown ? Tell::Anew : Tell::Changes);
 }
 
@@ -368,9 +361,10 @@ void Form1::showAbout() {
     about_->keeper().bringToFront();
 }
 
-void Form1::showFailure(const QString &title, const std::string &message) {
+void Form1::showFailure(const savegame::FailureReport &report) {
     // Opened, not executed: the reels and their timer go on behind it.
-    auto *box = new QMessageBox(QMessageBox::Warning, title, QString::fromStdString(message), QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(report.title),
+                                QString::fromStdString(report.message), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("failureMessage"));
     // Qt's Russian translation leaves this button in Latin letters.
     box->button(QMessageBox::Ok)->setText(QStringLiteral("Закрыть"));

@@ -11,6 +11,7 @@
 #include "game/form1_state.h"
 #include "game/random_source.h"
 #include "savegame/file_store.h"
+#include "savegame/save_load.h"
 #include "ui/form2.h"
 
 #include <QMainWindow>
@@ -79,7 +80,7 @@ private:
     bool showsMessage(const std::function<void()> &command);
     void handOffFocus();
     void showReel(QLabel *reel, game::Symbol symbol);
-    void showFailure(const QString &title, const std::string &message);
+    void showFailure(const savegame::FailureReport &report);
 
     game::Form1State state_;
     std::unique_ptr<game::RandomSource> random_;
