@@ -37,8 +37,8 @@ std::string sharedCause(const Failure &failure) {
     switch (failure.problem) {
     case Problem::LinkLoop: return "«save.sav» — ссылка, которая ведёт по кругу или через слишком много ссылок.";
     case Problem::ForeignLink:
-        return "«save.sav» — ссылка другого пользователя в общей папке. Игра не идёт по чужим ссылкам, "
-               "чтобы никто не мог подменить ею ваш файл.";
+        return "«save.sav» — ссылка, которую создал другой пользователь, в папке, куда могут писать не только "
+               "вы. Игра не идёт по чужим ссылкам, чтобы никто не мог подменить ею ваш файл.";
     case Problem::ReadOnlyDisk: return "диск с папкой игры доступен только для чтения.";
     case Problem::LinkSwapped:
         return "пока игра открывала «save.sav», на его месте появилась ссылка. Игра не идёт по такой ссылке: "
