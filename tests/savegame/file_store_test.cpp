@@ -430,33 +430,41 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
         std::set<std::string> opened;
     };
     write(kLastSave);
-    const std::string fifo = "save.sav.fartolet-fifo00000000.tmp";
+    // FIFOs under a leftover's name and under the name that leftovers had
+    // in the game's earlier versions, each with a writer blocked on it.
+    const std::vector<std::string> fifos = {"save.sav.fartolet-fifo00000000.tmp", "save.sav.fifo00.tmp"};
     const std::string link = "save.sav.fartolet-link00000000.tmp";
     const std::string device = "save.sav.fartolet-null00000000.tmp";
-    ASSERT_EQ(::mkfifo((dir_ / fifo).c_str(), 0600), 0);
+    for (const std::string &fifo : fifos)
+        ASSERT_EQ(::mkfifo((dir_ / fifo).c_str(), 0600), 0);
     write("the player's", (dir_ / "notes.txt").string());
     fs::create_symlink(dir_ / "notes.txt", dir_ / link);
     const bool devices = ::mknod((dir_ / device).c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
     ageLeftovers();
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        const int fd = ::open((dir_ / fifo).c_str(), O_WRONLY); // blocks until a reader comes
-        ::_exit(fd >= 0 ? 0 : 1);
+    std::vector<pid_t> writers;
+    for (const std::string &fifo : fifos) {
+        writers.push_back(::fork());
+        if (writers.back() == 0) {
+            const int fd = ::open((dir_ / fifo).c_str(), O_WRONLY); // blocks until a reader comes
+            ::_exit(fd >= 0 ? 0 : 1);
+        }
     }
     auto calls = std::make_unique<Opens>();
     const Opens &seen = *calls;
     PosixFileStore store(std::move(calls));
     Form1State s = playedOnce();
     EXPECT_FALSE(Save(s, store, path_));
-    EXPECT_EQ(seen.opened.count(fifo), 0u);
     EXPECT_EQ(seen.opened.count(link), 0u);
     EXPECT_EQ(seen.opened.count(device), 0u);
     ::usleep(100'000);
-    EXPECT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the FIFO's writer was let go";
-    const int reader = ::open((dir_ / fifo).c_str(), O_RDONLY | O_NONBLOCK);
-    ::waitpid(writer, nullptr, 0);
-    ::close(reader);
-    EXPECT_TRUE(fs::is_fifo(dir_ / fifo));
+    for (std::size_t i = 0; i < fifos.size(); ++i) {
+        EXPECT_EQ(seen.opened.count(fifos[i]), 0u) << fifos[i];
+        EXPECT_EQ(::waitpid(writers[i], nullptr, WNOHANG), 0) << fifos[i] << ": its writer was let go";
+        const int reader = ::open((dir_ / fifos[i]).c_str(), O_RDONLY | O_NONBLOCK);
+        ::waitpid(writers[i], nullptr, 0);
+        ::close(reader);
+        EXPECT_TRUE(fs::is_fifo(dir_ / fifos[i]));
+    }
     EXPECT_EQ(readFile((dir_ / "notes.txt").string()), "the player's");
     EXPECT_TRUE(fs::is_symlink(dir_ / link));
     if (devices) {
