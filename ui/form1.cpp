@@ -362,14 +362,18 @@ void Form1::showAbout() {
 }
 
 void Form1::showFailure(const savegame::FailureReport &report) {
+    // One box, made at the first failure and kept for the next, for the
+    // same reason as the About window is kept (see Form2).
+    if (!failureBox_) {
+        failureBox_ = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, this);
+        failureBox_->setObjectName(QStringLiteral("failureMessage"));
+        // Qt's Russian translation leaves this button in Latin letters.
+        failureBox_->button(QMessageBox::Ok)->setText(QStringLiteral("Закрыть"));
+    }
+    failureBox_->setWindowTitle(QString::fromStdString(report.title));
+    failureBox_->setText(QString::fromStdString(report.message));
     // Opened, not executed: the reels and their timer go on behind it.
-    auto *box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(report.title),
-                                QString::fromStdString(report.message), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("failureMessage"));
-    // Qt's Russian translation leaves this button in Latin letters.
-    box->button(QMessageBox::Ok)->setText(QStringLiteral("Закрыть"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    failureBox_->open();
 }
 
 void Form1::showReel(QLabel *reel, game::Symbol symbol) {

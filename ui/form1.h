@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QLocale;
 class QMenu;
+class QMessageBox;
 class QPushButton;
 
 namespace fartolet::ui {
@@ -111,6 +112,7 @@ private:
     QAction *MAbout = nullptr;
 
     QPointer<Form2> about_;
+    QPointer<QMessageBox> failureBox_;
 };
 
 } // namespace fartolet::ui

@@ -27,7 +27,8 @@ public:
 
     // Brings the window back to the front from any state, minimised
     // included. On Wayland a window in view stays where it is, and comes
-    // forward where the compositor grants Qt's request for activation.
+    // forward where the compositor grants Qt's request for activation. A
+    // window that was closed (hidden) opens again at its designed place.
     void bringToFront();
 
     // Brings the window back into view where it may be out of it: on X11
@@ -46,6 +47,7 @@ private:
 
     QWidget *const window_;
     const QSize size_;
+    const QPoint clientArea_;
     QPointer<QWindow> handle_;
     // Wayland: the program itself minimised the window (see bringToFront).
     bool minimised_ = false;

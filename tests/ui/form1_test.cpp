@@ -608,6 +608,12 @@ private slots:
         box = f.window.findChild<QMessageBox *>(QStringLiteral("failureMessage"));
         QVERIFY(box);
         QVERIFY(box->text().contains(QStringLiteral("меньше четырёх")));
+        // One box for every failure, kept for a screen reader that still
+        // holds it, its text plain, not to be selected (see style.cpp).
+        QCOMPARE(f.window.findChildren<QMessageBox *>().size(), 1);
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            if (label->text() == box->text())
+                QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
     }
 
     void stopsTheReelsWhenClosed() {

@@ -163,23 +163,29 @@ private slots:
         }
     }
 
+    // One About window, however often it is asked for: OK hides it, and it
+    // opens again at its own place, wherever the player had moved it. It
+    // is kept, not discarded, for the screen readers that still hold it.
     void opensOnceAndAfreshAfterOk() {
         Form1 window(std::make_unique<PatternRandom>());
         window.show();
         action(window, "MAbout")->trigger();
         QPointer<Form2> first = window.aboutWindow();
+        const QRect place = first->geometry();
         action(window, "MAbout")->trigger();
         QCOMPARE(window.aboutWindow(), first.data());
         QCOMPARE(visibleAboutWindows(), 1);
 
+        first->move(first->pos() + QPoint(40, 30));
         QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         flushDeletes();
-        QVERIFY(first.isNull()); // closed and discarded
+        QVERIFY(first); // hidden, not discarded
         QCOMPARE(visibleAboutWindows(), 0);
 
         action(window, "MAbout")->trigger();
-        QVERIFY(window.aboutWindow());
+        QCOMPARE(window.aboutWindow(), first.data());
         QCOMPARE(visibleAboutWindows(), 1);
+        QCOMPARE(first->geometry(), place);
         window.aboutWindow()->close();
     }
 
