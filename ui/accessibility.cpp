@@ -5,6 +5,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QtGlobal>
+
+#include <cstring>
 
 namespace fartolet::ui {
 
@@ -42,9 +45,27 @@ QAccessibleInterface *roles(const QString &className, QObject *object) {
     return nullptr;
 }
 
+// Qt 6.8's bridge to the screen readers says on standard error, as soon as
+// one such as Orca 48 starts listening, that it sends no event when a window
+// is destroyed ("Subscription string not handled: \"Window:Destroy:\"").
+// Nothing is amiss, and the player can do nothing about it: that one notice
+// is left out, and every other message goes out as Qt would print it.
+QtMessageHandler qtHandler = nullptr;
+
+void withoutSubscriptionNotices(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (context.category && std::strcmp(context.category, "qt.accessibility.atspi") == 0 &&
+        message.startsWith(QLatin1String("Subscription string not handled:")))
+        return;
+    qtHandler(type, context, message);
+}
+
 } // namespace
 
-void InstallAccessibility() { QAccessible::installFactory(roles); }
+void InstallAccessibility() {
+    QAccessible::installFactory(roles);
+    if (!qtHandler)
+        qtHandler = qInstallMessageHandler(withoutSubscriptionNotices);
+}
 
 void MakeMessageLabel(QLabel *label) { label->setProperty(kMessageProperty, true); }
 

@@ -9,7 +9,8 @@ namespace fartolet::ui {
 
 // Tells screen readers that the About window is a dialog, and, before Qt
 // 6.8, that the labels that bring messages are notifications; from Qt 6.8
-// on such a label keeps its own role and Announce speaks for it.
+// on such a label keeps its own role and Announce speaks for it. Leaves out
+// the one notice that Qt 6.8 prints whenever a screen reader listens.
 void InstallAccessibility();
 
 // Makes the label one whose messages screen readers present as they

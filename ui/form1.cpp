@@ -356,6 +356,12 @@ void Form1::exitProgram() {
 }
 
 void Form1::showAbout() {
+    // A closed About window is discarded, and the next one made afresh.
+    // The closed one is hidden, not deleted, until then: a screen reader
+    // asks after the objects of a window that it has just read out, and Qt
+    // 6.8 answers for each deleted one with a line on standard error.
+    if (about_ && !about_->isVisible())
+        delete about_;
     if (!about_)
         about_ = new Form2();
     about_->keeper().bringToFront();
@@ -363,7 +369,7 @@ void Form1::showAbout() {
 
 void Form1::showFailure(const savegame::FailureReport &report) {
     // One box, made at the first failure and kept for the next, for the
-    // same reason as the About window is kept (see Form2).
+    // screen readers that still hold it (see showAbout).
     if (!failureBox_) {
         failureBox_ = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, this);
         failureBox_->setObjectName(QStringLiteral("failureMessage"));

@@ -27,9 +27,7 @@ Form2::Form2(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form2"));
-    // Closing hides it, and the main window shows the same one again: a
-    // screen reader holds on to the objects of a window that it has read
-    // out, and asks after them once the window is gone.
+    // Closing hides it; the main window discards it (see Form1::showAbout).
     setWindowTitle(QStringLiteral("О программе"));
     setWindowIcon(ProgramIcon());
     setFont(StandardFont());

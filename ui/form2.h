@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: the program's name and version, who made it and how to
-// reach them. Modeless; one for the program's life, hidden when closed.
+// reach them. Modeless, and discarded when closed.
 #pragma once
 
 #include <QWidget>

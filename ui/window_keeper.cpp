@@ -23,7 +23,7 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 } // namespace
 
 WindowKeeper::WindowKeeper(QWidget *window, QPoint clientArea)
-    : QObject(window), window_(window), size_(window->size()), clientArea_(clientArea) {
+    : QObject(window), window_(window), size_(window->size()) {
     place(clientArea);
     // The native window is made at the first show.
     window->installEventFilter(this);
@@ -161,8 +161,6 @@ bool WindowKeeper::holdsSize(QSize size) {
 }
 
 void WindowKeeper::bringToFront() {
-    if (!window_->isVisible() && !window_->isMinimized())
-        place(clientArea_); // closed: opened afresh, wherever the player had moved it
     if (!OnWayland()) {
         window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window_->show();

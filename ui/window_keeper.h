@@ -27,8 +27,7 @@ public:
 
     // Brings the window back to the front from any state, minimised
     // included. On Wayland a window in view stays where it is, and comes
-    // forward where the compositor grants Qt's request for activation. A
-    // window that was closed (hidden) opens again at its designed place.
+    // forward where the compositor grants Qt's request for activation.
     void bringToFront();
 
     // Brings the window back into view where it may be out of it: on X11
@@ -47,7 +46,6 @@ private:
 
     QWidget *const window_;
     const QSize size_;
-    const QPoint clientArea_;
     QPointer<QWindow> handle_;
     // Wayland: the program itself minimised the window (see bringToFront).
     bool minimised_ = false;

@@ -163,9 +163,10 @@ private slots:
         }
     }
 
-    // One About window, however often it is asked for: OK hides it, and it
-    // opens again at its own place, wherever the player had moved it. It
-    // is kept, not discarded, for the screen readers that still hold it.
+    // One About window, however often it is asked for. OK closes it, and
+    // the next About discards it and makes one afresh, at its own place
+    // wherever the player had moved the last. Until then the closed one is
+    // kept, hidden, for the screen readers that still hold it.
     void opensOnceAndAfreshAfterOk() {
         Form1 window(std::make_unique<PatternRandom>());
         window.show();
@@ -179,13 +180,14 @@ private slots:
         first->move(first->pos() + QPoint(40, 30));
         QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         flushDeletes();
-        QVERIFY(first); // hidden, not discarded
+        QVERIFY(first);
         QCOMPARE(visibleAboutWindows(), 0);
 
         action(window, "MAbout")->trigger();
-        QCOMPARE(window.aboutWindow(), first.data());
+        QVERIFY(first.isNull()); // discarded
+        QVERIFY(window.aboutWindow());
         QCOMPARE(visibleAboutWindows(), 1);
-        QCOMPARE(first->geometry(), place);
+        QCOMPARE(window.aboutWindow()->geometry(), place);
         window.aboutWindow()->close();
     }
 
