@@ -321,6 +321,35 @@ private slots:
         both.about->close();
     }
 
+    // What the window manager offers for each window (_NET_WM_ALLOWED_ACTIONS),
+    // as its caption bar's buttons show it: never maximise, and for About no
+    // minimise either, where the window manager takes the Motif hints' word
+    // for it (metacity). openbox leaves the minimise button to every window
+    // of the normal and dialog types whatever the hints say, and kwin_x11
+    // to every one that is not of a special type.
+    void offerNoButtonsBeyondTheirOwn() {
+        BothWindows both;
+        QVERIFY(both.open());
+        const auto actions = [](const QWidget *w) {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+            xprop.waitForFinished(5000);
+            return QString::fromUtf8(xprop.readAllStandardOutput());
+        };
+        for (const QWidget *w : both.windows()) {
+            QTRY_VERIFY_WITH_TIMEOUT(actions(w).contains(QLatin1String("_NET_WM_ACTION_CLOSE")), 10000);
+            QVERIFY2(!actions(w).contains(QLatin1String("MAXIMIZE")), qPrintable(actions(w)));
+        }
+        QVERIFY(actions(&both.main).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")));
+        const QString manager = windowManagerName().toLower();
+        if (manager.contains(QLatin1String("openbox")) || manager.contains(QLatin1String("kwin")))
+            QVERIFY(actions(both.about).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")));
+        else
+            QVERIFY2(!actions(both.about).contains(QLatin1String("MINIMIZE")), qPrintable(actions(both.about)));
+        both.about->close();
+    }
+
     void neitherWindowCanBeMaximised() {
         BothWindows both;
         QVERIFY(both.open());
