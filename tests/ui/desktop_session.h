@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QSize>
 #include <QTest>
@@ -151,6 +152,14 @@ struct BothWindows {
         return about && QTest::qWaitForWindowExposed(about);
     }
     std::vector<QWidget *> windows() const { return {const_cast<ui::Form1 *>(&main), about}; }
+
+    // One game played with a click on «Вращать» and one on «Стоп»: true
+    // where it was counted.
+    bool playOneGame() {
+        QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
+        return main.state().TextBox2 == " 1";
+    }
 };
 
 } // namespace fartolet::testing

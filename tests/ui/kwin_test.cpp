@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLibraryInfo>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
@@ -124,23 +123,13 @@ private slots:
                 for (const QSize given : taken.sizes)
                     QCOMPARE(given, size);
         }
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
-        QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
+        QVERIFY(both.playOneGame());
         both.about->close();
     }
 
     // About, asked for again with the player's clicks on the menu while the
     // main window has the focus, comes to the front with the focus.
-    void aboutAskedForAgainComesForward() {
-        BothWindows both;
-        QVERIFY(both.open());
-        QVERIFY(gDesktop->askForAboutAgain(both.main));
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 3000);
-        QTRY_VERIFY(!both.main.isActiveWindow());
-        QCOMPARE(both.main.aboutWindow(), both.about);
-        both.about->close();
-    }
+    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
 };
 
 int main(int argc, char **argv) {

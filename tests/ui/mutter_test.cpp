@@ -5,7 +5,6 @@
 #include "nested_desktop.h"
 
 #include <QLibraryInfo>
-#include <QPushButton>
 #include <QTest>
 #include <QVersionNumber>
 #include <QWindow>
@@ -57,9 +56,7 @@ private slots:
                 for (const QSize given : taken.sizes)
                     QCOMPARE(given, size);
         }
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
-        QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
+        QVERIFY(both.playOneGame());
         both.about->close();
     }
 
@@ -94,9 +91,7 @@ private slots:
             for (const QSize given : taken.sizes)
                 QCOMPARE(given, size);
         }
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
-        QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
+        QVERIFY(both.playOneGame());
         both.about->close();
     }
 
@@ -104,15 +99,7 @@ private slots:
     // main window has the focus, comes to the front with the focus: mutter
     // grants an activation only in the name of the focused window and the
     // player's last press there.
-    void aboutAskedForAgainComesForward() {
-        BothWindows both;
-        QVERIFY(both.open());
-        QVERIFY(gDesktop->askForAboutAgain(both.main));
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 3000);
-        QTRY_VERIFY(!both.main.isActiveWindow());
-        QCOMPARE(both.main.aboutWindow(), both.about);
-        both.about->close();
-    }
+    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
 };
 
 int main(int argc, char **argv) {

@@ -225,6 +225,19 @@ public:
                QTest::qWaitFor([help] { return !help->isVisible(); }, 5000);
     }
 
+    // About, asked for again with the player's clicks on the menu while the
+    // main window has the focus, comes to the front with the focus. A
+    // failure is recorded for the test that calls it.
+    void checkAboutComesForward() const {
+        BothWindows both;
+        QVERIFY(both.open());
+        QVERIFY(askForAboutAgain(both.main));
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
+        QTRY_VERIFY(!both.main.isActiveWindow());
+        QCOMPARE(both.main.aboutWindow(), both.about);
+        both.about->close();
+    }
+
 private:
     std::string x11Display_;
     std::string self_;

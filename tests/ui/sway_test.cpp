@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPointer>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QTest>
 
@@ -234,9 +233,7 @@ private slots:
             // Back to floating, for the next window and the next row.
             tell(w, QStringLiteral("floating enable"));
         }
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
-        QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
+        QVERIFY(both.playOneGame());
         both.about->close();
     }
 };

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,9 +140,7 @@ private slots:
             if (how == Ask::ShowFullScreen || QLibraryInfo::version() >= QVersionNumber(6, 5))
                 QCOMPARE(onScreen(w->windowTitle()), before);
         }
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        QTest::mouseClick(both.main.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
-        QCOMPARE(both.main.state().TextBox2, std::string(" 1"));
+        QVERIFY(both.playOneGame());
         both.about->close();
     }
 
