@@ -189,7 +189,8 @@ void WindowKeeper::bringToFront() {
 }
 
 void WindowKeeper::keepInView() {
-    if (OnWayland() || window_->isMinimized())
+    // A window that was closed stays closed.
+    if (window_->isVisible() && (OnWayland() || window_->isMinimized()))
         bringToFront();
 }
 

@@ -31,7 +31,8 @@ public:
     void bringToFront();
 
     // Brings the window back into view where it may be out of it: on X11
-    // where it is minimised; on Wayland, which does not tell, in any state.
+    // where it is minimised; on Wayland, which does not tell, in any state
+    // but closed.
     void keepInView();
 
 protected:

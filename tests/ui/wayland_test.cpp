@@ -225,6 +225,22 @@ private slots:
         QCOMPARE(onScreen(title), back);
         both.about->close();
     }
+
+    // An About window that the player closed stays closed when the main
+    // window closes: only one left in view, as Wayland cannot tell
+    // minimised, is brought back.
+    void aClosedAboutStaysClosed() {
+        BothWindows both;
+        QVERIFY(both.open());
+        const QString title = both.about->windowTitle();
+        QTRY_VERIFY(onScreen(title).has_value());
+        both.about->close();
+        QTRY_VERIFY(!onScreen(title).has_value());
+        both.main.close();
+        QTest::qWait(500);
+        QVERIFY(!onScreen(title).has_value());
+        QVERIFY(!both.main.aboutWindow() || !both.main.aboutWindow()->isVisible());
+    }
 };
 
 int main(int argc, char **argv) {

@@ -375,7 +375,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::qWait(500); // the program has learnt which events are listened to
-        reader.heard.clear();
+        reader.clear();
 
         auto *spin = window.findChild<QPushButton *>(QStringLiteral("Command1"));
         auto *stop = window.findChild<QPushButton *>(QStringLiteral("Command9"));
@@ -434,9 +434,9 @@ private slots:
             step.step();
             expected << step.heard;
             // Heard as it comes, and once.
-            QTRY_COMPARE_WITH_TIMEOUT(reader.heard, expected, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(reader.heard(), expected, 10000);
             QTest::qWait(200);
-            QCOMPARE(reader.heard, expected);
+            QCOMPARE(reader.heard(), expected);
         }
         // Nothing took the keyboard focus from the buttons.
         QCOMPARE(QApplication::focusWidget(), spin);
