@@ -17,6 +17,8 @@ constexpr std::size_t kNameLetters = 12;
 constexpr std::string_view kNameEnd = ".tmp";
 constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_ino == b.st_ino && a.st_dev == b.st_dev; }
+
 } // namespace
 
 std::string NewFileName(SystemCalls &calls, const std::string &target) {
@@ -58,18 +60,13 @@ std::variant<NewFile, Failure> LockNewFile(SystemCalls &calls, int fd, const std
     if (calls.lstat(name.c_str(), &named) != 0)
         return errno == ENOENT ? std::variant<NewFile, Failure>(NewFile::Lost)
                                : FailureFrom(errno, Problem::SystemError);
-    const bool same = opened.st_nlink > 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
-    return same ? NewFile::Ours : NewFile::Lost;
+    return opened.st_nlink > 0 && sameFile(named, opened) ? NewFile::Ours : NewFile::Lost;
 }
-
 
 void ClearLeftovers(SystemCalls &calls, const std::string &target) {
     const std::string folder = DirectoryOf(target);
     const auto slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const auto same = [](const struct stat &a, const struct stat &b) {
-        return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
-    };
     for (const std::string &name : calls.names(folder.c_str())) {
         if (!IsNewFileName(name, base))
             continue;
@@ -83,8 +80,8 @@ void ClearLeftovers(SystemCalls &calls, const std::string &target) {
             continue;
         struct stat opened {};
         struct stat still {};
-        if (calls.fstat(fd, &opened) == 0 && same(opened, seen) && calls.flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            calls.lstat(path.c_str(), &still) == 0 && same(still, seen))
+        if (calls.fstat(fd, &opened) == 0 && sameFile(opened, seen) && calls.flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            calls.lstat(path.c_str(), &still) == 0 && sameFile(still, seen))
             calls.unlink(path.c_str());
         calls.close(fd);
     }
