@@ -21,6 +21,7 @@
 #include <QStyleFactory>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -670,6 +671,20 @@ private slots:
         for (const QAbstractButton *button : box->buttons())
             QVERIFY2(!button->text().contains(latin), qPrintable(button->text()));
         box->close();
+    }
+
+    // Of what Qt's bridge to the screen readers prints, only the notice
+    // that it sends no event for destroyed windows is left out; its other
+    // messages, and the same words in another category, still go out.
+    void leavesOutOnlyTheBridgesSubscriptionNotice() {
+        const QLoggingCategory bridge("qt.accessibility.atspi");
+        const QLoggingCategory other("fartolet.test");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Window:Destroy:")));
+        qCWarning(bridge).noquote() << "Subscription string not handled: \"Window:Destroy:\"";
+        QTest::ignoreMessage(QtWarningMsg, "Could not find accessible on path: \"/x\"");
+        qCWarning(bridge).noquote() << "Could not find accessible on path: \"/x\"";
+        QTest::ignoreMessage(QtWarningMsg, "Subscription string not handled: \"Object:Other:\"");
+        qCWarning(other).noquote() << "Subscription string not handled: \"Object:Other:\"";
     }
 
     void tellsAScreenReaderWhatItShows() {
