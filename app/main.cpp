@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/accessibility.h"
+#include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/platform.h"
 #include "ui/style.h"
@@ -24,10 +25,13 @@ int main(int argc, char *argv[]) {
     // keeps out whatever input method the session names (ibus, fcitx).
     qputenv("QT_IM_MODULE", fartolet::ui::HeadedForWayland() ? QByteArrayLiteral("wayland") : QByteArrayLiteral("none"));
 
+    std::jthread fontConfiguration = fartolet::ui::ReadFontConfiguration();
+
     char name[] = "fartolet";
     int qtArgc = 1;
     char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
     QApplication app(qtArgc, qtArgv);
+    fontConfiguration.join();
     fartolet::ui::InstallRussianTranslations(app);
     fartolet::ui::InstallAccessibility();
     fartolet::ui::InstallStyle();

@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 
 namespace fartolet::ui {
@@ -14,6 +16,12 @@ QFont StandardFont() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
     return font;
+}
+
+std::jthread ReadFontConfiguration() {
+    // FcInit keeps what it reads as fontconfig's current configuration,
+    // which Qt's font database then takes as it is.
+    return std::jthread([] { FcInit(); });
 }
 
 QStringList HeavyFamilies() {

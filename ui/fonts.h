@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <thread>
+
 namespace fartolet::ui {
 
 // The small sans-serif face of every control that names no font of its own:
@@ -17,5 +19,12 @@ QFont StandardFont();
 // Black, then Inter, then DejaVu Sans, each at its heaviest weight.
 QStringList HeavyFamilies();
 QFont HeavyFont(int pixelSize, const QStringList &families = HeavyFamilies());
+
+// Has fontconfig read the system's font configuration (its XML files, a
+// third of the work before the first frame) on a thread of its own, so that
+// Qt can connect to the display meanwhile. Join the thread before the first
+// font is asked for: a font asked for earlier would have Qt read it all
+// again on its own.
+std::jthread ReadFontConfiguration();
 
 } // namespace fartolet::ui
