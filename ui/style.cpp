@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "style.h"
 
+#include "fonts.h"
+
 #include <QApplication>
 #include <QProxyStyle>
 
@@ -36,6 +38,13 @@ public:
 
 } // namespace
 
-void InstallStyle() { QApplication::setStyle(new GameStyle); }
+void InstallStyle() {
+    QApplication::setStyle(new GameStyle);
+    // The message boxes, which name no font, take the windows' standard face
+    // too. Made in it from the start, every control needs that one face
+    // alone: Qt's default would be loaded first, at 9 points, only to be
+    // replaced.
+    QApplication::setFont(StandardFont());
+}
 
 } // namespace fartolet::ui

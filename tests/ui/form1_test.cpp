@@ -613,8 +613,11 @@ private slots:
         // holds it, its text plain, not to be selected (see style.cpp).
         QCOMPARE(f.window.findChildren<QMessageBox *>().size(), 1);
         for (const QLabel *label : box->findChildren<QLabel *>())
-            if (label->text() == box->text())
+            if (label->text() == box->text()) {
                 QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
+                // A window of its own, it takes the face of the others all the same.
+                QCOMPARE(label->font(), fartolet::ui::StandardFont());
+            }
     }
 
     void stopsTheReelsWhenClosed() {
