@@ -6,8 +6,8 @@
 # The two take turns, ROUNDS times each. For each, startup_watch times from
 # exec to the first MapNotify and to the first paint of the green client
 # area, from X events, and reads the peak resident memory. Prints minimum,
-# median and maximum, and the ratios of the medians; then the wake-ups of
-# the standing game.
+# median and maximum, and the median of the rounds' ratios (report.sh);
+# then the wake-ups of the standing game.
 #   bench/startup.sh [BUILD_DIR] [ROUNDS]    (build/default, 25)
 # Needs xvfb (apt-get install xvfb). Every wait is bounded.
 set -eu

@@ -5,7 +5,8 @@
 # of its own. The two take turns, ROUNDS times each. For each, commit_watch
 # times from exec to the first commit of a surface with a buffer, from the
 # program's own protocol log, and reads the peak resident memory. Prints
-# minimum, median and maximum, and the ratios of the medians.
+# minimum, median and maximum, and the median of the rounds' ratios
+# (report.sh).
 #   bench/startup_wayland.sh [BUILD_DIR] [ROUNDS]    (build/default, 25)
 # Needs weston and qt6-wayland. Every wait is bounded.
 set -eu
