@@ -25,6 +25,8 @@ int main(int argc, char *argv[]) {
     // keeps out whatever input method the session names (ibus, fcitx).
     qputenv("QT_IM_MODULE", fartolet::ui::HeadedForWayland() ? QByteArrayLiteral("wayland") : QByteArrayLiteral("none"));
 
+    // fontconfig reads its configuration meanwhile, and is done before the
+    // first font is asked for (fonts.h).
     std::jthread fontConfiguration = fartolet::ui::ReadFontConfiguration();
 
     char name[] = "fartolet";
