@@ -384,6 +384,7 @@ TEST_F(PosixStore, ClearsOnlyWhatAKilledSaveLeft) {
         "save.sav.fartolet-young0000000.tmp",  "save.sav.fartolet-locked000000.tmp",
         "save.sav.fartolet-linked000000.tmp",  "linked.txt",
         "save.sav.fartolet-theirs000000.tmp",
+        "safe.sav.fartolet-abcdefghijkl.tmp", // another save's, its name as long
     };
     for (const std::string &name : kept)
         write("kept", (dir_ / name).string());
@@ -511,6 +512,50 @@ TEST_F(PosixStore, KeepsItsNewFileFromACleanUpWithAClockAhead) {
     EXPECT_EQ(read(), kPlayedOnce);
     EXPECT_EQ(s.Label5.Caption, "Игра сохранена");
     EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+}
+
+// The new file's name may lead elsewhere by the time the file is locked:
+// another program moved the file away, still linked, and put one of its own
+// in its place. The save takes nothing of that file; it makes another of its
+// own and goes through, and both of the other program's files stay.
+TEST_F(PosixStore, TakesNothingOfAFileThatTookTheNewFilesName) {
+    class Swapped final : public WithoutUnnamedFiles {
+    public:
+        int open(const char *path, int flags, mode_t mode) override {
+            if ((flags & O_EXCL) && named.empty())
+                named = path;
+            return WithoutUnnamedFiles::open(path, flags, mode);
+        }
+        int flock(int fd, int operation) override {
+            if (locks_++ == 0) {
+                const fs::path path(named);
+                moved = path.parent_path() / "moved";
+                swapped = ::rename(named.c_str(), moved.c_str()) == 0;
+                std::ofstream(named) << "another program's";
+            }
+            return WithoutUnnamedFiles::flock(fd, operation);
+        }
+        std::string named;
+        fs::path moved;
+        bool swapped = false;
+
+    private:
+        int locks_ = 0;
+    };
+    write(kLastSave);
+    auto calls = std::make_unique<Swapped>();
+    const Swapped &seen = *calls;
+    PosixFileStore store(std::move(calls));
+    Form1State s = playedOnce();
+    const auto failure = Save(s, store, path_);
+    EXPECT_FALSE(failure) << (failure ? SaveFailureMessage(*failure) : std::string());
+    ASSERT_TRUE(seen.swapped);
+    EXPECT_EQ(read(), kPlayedOnce);
+    EXPECT_EQ(readFile(seen.named), "another program's");
+    EXPECT_TRUE(fs::is_regular_file(seen.moved));
+    std::vector<std::string> expected = {"moved", "save.sav", fs::path(seen.named).filename().string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
 }
 
 // A lock that fails for another reason than a file system without locks is
