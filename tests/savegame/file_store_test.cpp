@@ -558,6 +558,43 @@ TEST_F(PosixStore, TakesNothingOfAFileThatTookTheNewFilesName) {
     EXPECT_EQ(files(), expected);
 }
 
+// So may a leftover's name, between the clean-up's look at the leftover and
+// its lock on it: what another program put there then is not the leftover,
+// and stays.
+TEST_F(PosixStore, ClearsNoFileThatTookALeftoversName) {
+    class Swapped final : public SystemCalls {
+    public:
+        explicit Swapped(fs::path leftover) : leftover_(std::move(leftover)) {}
+        int flock(int fd, int operation) override {
+            std::error_code error;
+            if (!swapped && fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error) == leftover_) {
+                fs::rename(leftover_, moved());
+                std::ofstream(leftover_) << "another program's";
+                swapped = true;
+            }
+            return SystemCalls::flock(fd, operation);
+        }
+        fs::path moved() const { return leftover_.parent_path() / "moved"; }
+        bool swapped = false;
+
+    private:
+        fs::path leftover_;
+    };
+    write(kLastSave);
+    const fs::path leftover = dir_ / "save.sav.fartolet-abcdefghijkl.tmp";
+    write("left by a killed save", leftover.string());
+    ageLeftovers();
+    auto calls = std::make_unique<Swapped>(leftover);
+    const Swapped &seen = *calls;
+    PosixFileStore store(std::move(calls));
+    Form1State s = playedOnce();
+    ASSERT_FALSE(Save(s, store, path_));
+    ASSERT_TRUE(seen.swapped);
+    EXPECT_EQ(read(), kPlayedOnce);
+    EXPECT_EQ(readFile(leftover.string()), "another program's");
+    EXPECT_EQ(files(), (std::vector<std::string>{"moved", "save.sav", leftover.filename().string()}));
+}
+
 // A lock that fails for another reason than a file system without locks is
 // a failure of the save, and the old save stays.
 TEST_F(PosixStore, FailsWhereTheNewFileCannotBeLocked) {
