@@ -21,13 +21,43 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <wayland-client.h>
 
 namespace fartolet::testing {
+
+// How long a suite waits for anything that a passing run sees come: the
+// deadline is reached only where it never comes, so it is set for a busy
+// machine of two cores under the sanitizers, many times slower than an idle
+// one, and a run that passes waits no longer for it.
+constexpr int kPatience = 60'000;
+
+// Waits up to kPatience for `up`, looking again every tenth of a second:
+// for the moments before a Qt application runs.
+inline bool WaitUntil(const std::function<bool()> &up) {
+    for (int waited = 0; waited < kPatience; waited += 100) {
+        if (up())
+            return true;
+        ::usleep(100'000);
+    }
+    return up();
+}
+
+// Whether a Wayland compositor answers on the socket of that name in the
+// runtime folder: a connection, and a round trip through it.
+inline bool WaylandAnswers(const char *socket) {
+    wl_display *display = ::wl_display_connect(socket);
+    if (display == nullptr)
+        return false;
+    const bool answered = ::wl_display_roundtrip(display) >= 0;
+    ::wl_display_disconnect(display);
+    return answered;
+}
 
 // Starts a server for the suite. It is asked to end (SIGTERM) when the
 // suite's process dies, however that ends; one that takes no SIGTERM, such
@@ -63,13 +93,16 @@ inline void StopServer(pid_t pid) {
 
 // Starts an X server without a screen, on a display that it picks free, and
 // gives that display's name (":N"), or an empty one where it did not start.
+// It writes the number once it takes clients. It never resets: an X server
+// that resets when its last client leaves would drop a window manager that
+// connects a moment after the suite's first client has come and gone.
 inline pid_t StartXvfb(std::string &display) {
     display.clear();
     int numberPipe[2];
     if (::pipe(numberPipe) != 0)
         return -1;
     const pid_t xvfb = StartServer({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1024x768x24",
-                                    "-nolisten", "tcp"});
+                                    "-nolisten", "tcp", "-noreset"});
     ::close(numberPipe[1]);
     std::string number;
     for (char c; ::read(numberPipe[0], &c, 1) == 1 && c != '\n';)
@@ -96,9 +129,9 @@ inline pid_t StartSessionBus(std::string &address) {
     return bus;
 }
 
-// Runs the suite's tests on a server that has started, then ends the server
-// and removes the runtime folder it was given. A server that did not start
-// fails the run.
+// Runs the suite's tests on a server that is up, then ends the server and
+// removes the runtime folder it was given. A server that is not up fails the
+// run at once, with one line and no test.
 template <typename Suite>
 int RunOnServer(int argc, char **argv, const char *server, bool started, pid_t pid,
                 const std::filesystem::path &runtime) {
@@ -108,7 +141,7 @@ int RunOnServer(int argc, char **argv, const char *server, bool started, pid_t p
         Suite suite;
         result = QTest::qExec(&suite, argc, argv);
     } else {
-        std::fprintf(stderr, "%s did not start\n", server);
+        std::fprintf(stderr, "%s did not answer within %d s: no test was run\n", server, kPatience / 1000);
     }
     StopServer(pid);
     std::filesystem::remove_all(runtime);
@@ -145,11 +178,11 @@ struct BothWindows {
 
     bool open() {
         main.show();
-        if (!QTest::qWaitForWindowExposed(&main))
+        if (!QTest::qWaitForWindowExposed(&main, kPatience))
             return false;
         main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
         about = main.aboutWindow();
-        return about && QTest::qWaitForWindowExposed(about);
+        return about && QTest::qWaitForWindowExposed(about, kPatience);
     }
     std::vector<QWidget *> windows() const { return {const_cast<ui::Form1 *>(&main), about}; }
 

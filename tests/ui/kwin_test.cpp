@@ -25,6 +25,7 @@
 #include <system_error>
 
 using fartolet::testing::BothWindows;
+using fartolet::testing::kPatience;
 using fartolet::testing::NestedDesktop;
 using fartolet::testing::SizesTaken;
 
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->maximumSize();
-            QTRY_COMPARE(w->size(), size);
+            QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
             SizesTaken taken(w);
             if (kwinDoes.isEmpty()) {
                 w->windowHandle()->setWindowStates(w->windowHandle()->windowStates() | programAsks);
@@ -117,8 +118,9 @@ private slots:
                 QVERIFY(kwinScript(w->windowTitle(), kwinUndoes));
             }
             QTest::qWait(500);
-            QTRY_VERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
-            QTRY_COMPARE(w->size(), size);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)), kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
             if (programAsks != Qt::WindowMaximized || QLibraryInfo::version() < QVersionNumber(6, 5))
                 for (const QSize given : taken.sizes)
                     QCOMPARE(given, size);

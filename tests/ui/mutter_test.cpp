@@ -14,6 +14,7 @@
 #include <string>
 
 using fartolet::testing::BothWindows;
+using fartolet::testing::kPatience;
 using fartolet::testing::NestedDesktop;
 using fartolet::testing::SizesTaken;
 
@@ -50,8 +51,9 @@ private slots:
             SizesTaken taken(w);
             w->windowHandle()->setWindowStates(w->windowHandle()->windowStates() | state);
             QTest::qWait(500);
-            QTRY_VERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
-            QTRY_COMPARE(w->size(), size);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)), kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
             if (state == Qt::WindowFullScreen || QLibraryInfo::version() < QVersionNumber(6, 5))
                 for (const QSize given : taken.sizes)
                     QCOMPARE(given, size);
@@ -79,7 +81,7 @@ private slots:
                 QVERIFY(gDesktop->focusMain(both.main));
             else
                 QVERIFY(gDesktop->askForAboutAgain(both.main));
-            QTRY_VERIFY(w->isActiveWindow());
+            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kPatience);
             const QSize size = w->maximumSize();
             SizesTaken taken(w);
             QVERIFY(gDesktop->xdotool({QStringLiteral("key"), keys}));

@@ -57,15 +57,12 @@ public:
     const std::string &display() const { return display_; }
     std::filesystem::path runtime() const { return runtime_; }
 
-    // Waits ten seconds at most for the compositor's socket, then sets it
-    // as the suite's display: true where it came.
+    // Waits for the compositor to answer on its socket, then sets it as the
+    // suite's display: true where it answered.
     bool takeSocket(const char *socket) const {
-        const std::filesystem::path path = runtime() / socket;
-        for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
-            ::usleep(100'000);
         ::setenv("WAYLAND_DISPLAY", socket, 1);
         ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-        return std::filesystem::exists(path);
+        return WaitUntil([socket] { return WaylandAnswers(socket); });
     }
 
 private:
@@ -104,7 +101,7 @@ public:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         grab.setProcessEnvironment(environment);
         grab.start(QString::fromStdString(self_), {QStringLiteral("--picture"), file});
-        if (!grab.waitForFinished(10000) || grab.exitCode() != 0)
+        if (!grab.waitForFinished(kPatience) || grab.exitCode() != 0)
             return {};
         return QImage(file);
     }
@@ -141,7 +138,7 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(x11Display_));
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral("xdotool"), words);
-        return tool.waitForFinished(5000) && tool.exitCode() == 0;
+        return tool.waitForFinished(kPatience) && tool.exitCode() == 0;
     }
 
     // Brings the X pointer into the compositor's window from outside it: a
@@ -153,22 +150,25 @@ public:
 
     // A click with the X pointer at a point of the X server's screen. The
     // button is held until `done` holds, as a hand holds it while a menu
-    // opens, and a moment more, as long as a hand's click takes.
-    bool click(QPoint at, const std::function<bool()> &done) const {
+    // opens, for `holdFor` milliseconds at most, and a moment more, as long
+    // as a hand's click takes.
+    bool click(QPoint at, const std::function<bool()> &done, int holdFor = 2000) const {
         const bool pressed =
             xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
             xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        const bool held = pressed && QTest::qWaitFor(done, 2000);
+        const bool held = pressed && QTest::qWaitFor(done, holdFor);
         QTest::qWait(150);
         return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && held;
     }
 
-    // Clicks until `done` holds after the click, a few times at most: a
-    // compositor may take the first click after the pointer came in for
-    // itself.
+    // Clicks until `done` holds after the click: a compositor may take the
+    // first click after the pointer came in for itself. Each click waits
+    // twice as long as the one before, so that a loaded machine's late
+    // answer is not taken for a lost click (a second click on a menu's
+    // title would close the menu that the first one opened).
     bool clickUntil(QPoint at, const std::function<bool()> &done) const {
-        for (int tries = 0; tries < 5; ++tries)
-            if (click(at, done) && QTest::qWaitFor(done, 1000))
+        for (int wait = 1000; wait <= kPatience; wait *= 2)
+            if (click(at, done, 2 * wait) && QTest::qWaitFor(done, wait))
                 return true;
         return false;
     }
@@ -196,7 +196,7 @@ public:
     // edge).
     bool focusMain(const ui::Form1 &main) const {
         std::optional<QPoint> green;
-        return QTest::qWaitFor([&] { return (green = greenInView()).has_value(); }, 10000) &&
+        return QTest::qWaitFor([&] { return (green = greenInView()).has_value(); }, kPatience) &&
                clickUntil(*green, [&main] { return main.isActiveWindow(); });
     }
 
@@ -205,7 +205,7 @@ public:
     // was taken.
     bool askForAboutAgain(ui::Form1 &main) const {
         std::optional<QPoint> corner;
-        if (!focusMain(main) || !QTest::qWaitFor([&] { return (corner = settledCorner()).has_value(); }, 10000))
+        if (!focusMain(main) || !QTest::qWaitFor([&] { return (corner = settledCorner()).has_value(); }, kPatience))
             return false;
         // Where a point of the main window, given as Qt places it on its
         // screen, lies on the X server's screen: the same way from the
@@ -222,7 +222,7 @@ public:
             return false;
         const QRect item = help->actionGeometry(main.findChild<QAction *>(QStringLiteral("MAbout")));
         return click(onScreen(help->mapToGlobal(item.center())), [] { return true; }) &&
-               QTest::qWaitFor([help] { return !help->isVisible(); }, 5000);
+               QTest::qWaitFor([help] { return !help->isVisible(); }, kPatience);
     }
 
     // About, asked for again with the player's clicks on the menu while the
@@ -232,8 +232,8 @@ public:
         BothWindows both;
         QVERIFY(both.open());
         QVERIFY(askForAboutAgain(both.main));
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
-        QTRY_VERIFY(!both.main.isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!both.main.isActiveWindow(), kPatience);
         QCOMPARE(both.main.aboutWindow(), both.about);
         both.about->close();
     }

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 using fartolet::testing::BothWindows;
+using fartolet::testing::kPatience;
 using fartolet::testing::SizesTaken;
 
 namespace {
@@ -45,7 +46,7 @@ struct SwayView {
 QJsonObject swayTree() {
     QProcess sway;
     sway.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
-    if (!sway.waitForFinished(5000))
+    if (!sway.waitForFinished(kPatience))
         return {};
     return QJsonDocument::fromJson(sway.readAllStandardOutput()).object();
 }
@@ -84,7 +85,7 @@ char *toString(const std::optional<SwayView> &view) {
 QJsonArray swayList(const char *kind) {
     QProcess sway;
     sway.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QString::fromLatin1(kind)});
-    if (!sway.waitForFinished(5000))
+    if (!sway.waitForFinished(kPatience))
         return {};
     return QJsonDocument::fromJson(sway.readAllStandardOutput()).array();
 }
@@ -113,7 +114,7 @@ bool pointerReachesWindows() {
 bool swaymsg(const QStringList &words) {
     QProcess sway;
     sway.start(QStringLiteral("swaymsg"), words);
-    return sway.waitForFinished(5000) && sway.exitStatus() == QProcess::NormalExit && sway.exitCode() == 0;
+    return sway.waitForFinished(kPatience) && sway.exitStatus() == QProcess::NormalExit && sway.exitCode() == 0;
 }
 
 bool tell(const QWidget *window, const QString &command) {
@@ -144,7 +145,7 @@ bool click(std::optional<QPoint> at, const std::function<bool()> &done) {
     if (!seat({QStringLiteral("set"), QString::number(at->x()), QString::number(at->y())}) ||
         !seat({QStringLiteral("press"), QStringLiteral("button1")}))
         return false;
-    const bool held = QTest::qWaitFor(done, 5000);
+    const bool held = QTest::qWaitFor(done, kPatience);
     return seat({QStringLiteral("release"), QStringLiteral("button1")}) && held;
 }
 
@@ -159,7 +160,7 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
-            QTRY_VERIFY2(view(w) && view(w)->surface == w->size(), toString(view(w)));
+            QTRY_VERIFY2_WITH_TIMEOUT(view(w) && view(w)->surface == w->size(), toString(view(w)), kPatience);
             QVERIFY(view(w)->floating);
         }
         both.about->close();
@@ -174,9 +175,9 @@ private slots:
             QSKIP("sway has no pointer here, or draws no output for it to reach a window");
         BothWindows both;
         QVERIFY(both.open());
-        QTRY_VERIFY(view(&both.main) && view(both.about));
+        QTRY_VERIFY_WITH_TIMEOUT(view(&both.main) && view(both.about), kPatience);
         QVERIFY(tell(&both.main, QStringLiteral("focus")));
-        QTRY_VERIFY(both.main.isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(both.main.isActiveWindow(), kPatience);
         // sway puts a new floating window's caption bar on a turn of its own.
         const auto placed = [&both] {
             const std::optional<SwayView> before = view(&both.main);
@@ -184,7 +185,7 @@ private slots:
             const std::optional<SwayView> after = view(&both.main);
             return before && after && before->origin == after->origin && after->focused;
         };
-        QTRY_VERIFY(placed());
+        QTRY_VERIFY_WITH_TIMEOUT(placed(), kPatience);
         QMenuBar *bar = both.main.menuBar();
         auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
         QVERIFY(click(onLayout(&both.main, bar->mapToGlobal(bar->actionGeometry(help->menuAction()).center())),
@@ -192,9 +193,9 @@ private slots:
         QVERIFY(help->windowHandle()->isExposed());
         const QRect item = help->actionGeometry(both.main.findChild<QAction *>(QStringLiteral("MAbout")));
         QVERIFY(click(onLayout(&both.main, help->mapToGlobal(item.center())), [] { return true; }));
-        QTRY_VERIFY(!help->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 3000);
-        QTRY_VERIFY2(view(both.about) && view(both.about)->focused, toString(view(both.about)));
+        QTRY_VERIFY_WITH_TIMEOUT(!help->isVisible(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), kPatience);
+        QTRY_VERIFY2_WITH_TIMEOUT(view(both.about) && view(both.about)->focused, toString(view(both.about)), kPatience);
         QCOMPARE(both.main.aboutWindow(), both.about);
         both.about->close();
     }
@@ -218,14 +219,14 @@ private slots:
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->size();
-            QTRY_VERIFY(view(w).has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(view(w).has_value(), kPatience);
             SizesTaken taken(w);
             for (const QString &command : commands) {
                 QVERIFY2(tell(w, command), qPrintable(command));
                 QTest::qWait(300);
             }
             QTest::qWait(300);
-            QTRY_VERIFY2(view(w) && view(w)->surface == size, toString(view(w)));
+            QTRY_VERIFY2_WITH_TIMEOUT(view(w) && view(w)->surface == size, toString(view(w)), kPatience);
             QCOMPARE(w->size(), size);
             QVERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
             for (const QSize given : taken.sizes)
@@ -242,13 +243,14 @@ namespace {
 
 // sway refuses to run as root. Run by root, as CI does, the test gives sway
 // an ordinary user's rights (nobody's), and its runtime folder to go with
-// them; root can still reach sway's sockets in that folder. A change of
-// user clears the signal that ends a server with the suite (StartServer):
-// a suite that crashes leaves sway behind, and StopServer ends it otherwise.
+// them; root can still reach sway's sockets in that folder. The change of
+// user would clear the signal that ends a server with the suite
+// (StartServer); setpriv sets it again, so that sway ends with a suite that
+// crashes too.
 std::vector<std::string> swayCommand(const std::string &config) {
     std::vector<std::string> command;
     if (::geteuid() == 0)
-        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig=keep", "--"};
     for (const char *word : {"sway", "--config"})
         command.emplace_back(word);
     command.push_back(config);
@@ -309,18 +311,18 @@ int main(int argc, char **argv) {
     const pid_t sway = fartolet::testing::StartServer(swayCommand(config));
     std::optional<std::string> display;
     std::optional<std::string> ipc;
-    for (int i = 0; i < 100 && !(display && ipc); ++i) {
-        ::usleep(100'000);
+    const bool up = fartolet::testing::WaitUntil([&] {
         display = socketIn(folder, "wayland-", "");
         ipc = socketIn(folder, "sway-ipc.", ".sock");
-    }
+        return display && ipc && fartolet::testing::WaylandAnswers(std::filesystem::path(*display).filename().c_str());
+    });
 
-    if (display && ipc) {
+    if (up) {
         ::setenv("WAYLAND_DISPLAY", std::filesystem::path(*display).filename().c_str(), 1);
         ::setenv("SWAYSOCK", ipc->c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "wayland", 1);
     }
-    const int result = fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", display && ipc, sway, folder);
+    const int result = fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", up, sway, folder);
     fartolet::testing::StopServer(xvfb);
     return result;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 
 using fartolet::testing::BothWindows;
+using fartolet::testing::kPatience;
 
 namespace {
 
@@ -68,7 +69,7 @@ char *toString(const std::optional<OnScreen> &shown) {
 std::optional<OnScreen> onScreen(const QString &title) {
     QProcess debug;
     debug.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
-    if (!debug.waitForFinished(5000))
+    if (!debug.waitForFinished(kPatience))
         return std::nullopt;
     const QString graph = QString::fromUtf8(debug.readAllStandardOutput());
     static const QRegularExpression view(
@@ -104,7 +105,7 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         for (QWidget *w : both.windows())
-            QTRY_VERIFY2(onScreen(w->windowTitle()).has_value(), qPrintable(w->windowTitle()));
+            QTRY_VERIFY2_WITH_TIMEOUT(onScreen(w->windowTitle()).has_value(), qPrintable(w->windowTitle()), kPatience);
         both.about->close();
     }
 
@@ -123,16 +124,17 @@ private slots:
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->size();
-            QTRY_VERIFY(onScreen(w->windowTitle()).has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(onScreen(w->windowTitle()).has_value(), kPatience);
             const std::optional<OnScreen> before = onScreen(w->windowTitle());
             ask(w, how);
             // The compositor's answer, and the program's, take a few turns.
             QTest::qWait(300);
-            QTRY_VERIFY2(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)),
-                         qPrintable(w->objectName()));
-            QTRY_COMPARE(w->size(), size);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)),
+                qPrintable(w->objectName()), kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
             QVERIFY(!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
-            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(QTest::qWaitForWindowExposed(w, kPatience));
             QTest::qWait(300);
             QCOMPARE(w->size(), size);
             // The same surface, in the same place: only Qt 6.4, which cannot
@@ -162,12 +164,12 @@ private slots:
             mapped = maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
             return mapped.contains(QLatin1String("/wayland-decoration-client/"));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(readMaps(), 10000); // the window is decorated
+        QTRY_VERIFY_WITH_TIMEOUT(readMaps(), kPatience); // the window is decorated
         // and painted: weston shows a toplevel once its first frame is in.
-        QTRY_VERIFY_WITH_TIMEOUT(onScreen(QStringLiteral("ФАРТОЛЁТ 1.0")).has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(QStringLiteral("ФАРТОЛЁТ 1.0")).has_value(), kPatience);
         readMaps();
         game.terminate();
-        QVERIFY(game.waitForFinished(5000));
+        QVERIFY(game.waitForFinished(kPatience));
         QVERIFY(mapped.contains(QLatin1String("/platforms/libqwayland"))); // the list is the one wanted
         QVERIFY2(!mapped.contains(QLatin1String("/platforminputcontexts/")), "an input method is loaded");
         QVERIFY2(!mapped.contains(QLatin1String("/imageformats/")), "an image-format plugin is loaded");
@@ -193,7 +195,7 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         const QString title = both.about->windowTitle();
-        QTRY_VERIFY(onScreen(title).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(title).has_value(), kPatience);
         const std::optional<OnScreen> before = onScreen(title);
         bringAboutForward(both, mainCloses);
         QCOMPARE(onScreen(title), before);
@@ -212,14 +214,14 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         const QString title = both.about->windowTitle();
-        QTRY_VERIFY(onScreen(title).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(title).has_value(), kPatience);
         both.about->windowHandle()->setWindowState(Qt::WindowMinimized);
-        QTRY_VERIFY(!onScreen(title).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(!onScreen(title).has_value(), kPatience);
         bringAboutForward(both, mainCloses);
         QCOMPARE(both.main.aboutWindow(), both.about);
-        QVERIFY(QTest::qWaitForWindowExposed(both.about));
+        QVERIFY(QTest::qWaitForWindowExposed(both.about, kPatience));
         QVERIFY(both.about->isVisible() && !both.about->isMinimized());
-        QTRY_VERIFY(onScreen(title).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(title).has_value(), kPatience);
         const std::optional<OnScreen> back = onScreen(title);
         bringAboutForward(both, false);
         QCOMPARE(onScreen(title), back);
@@ -233,9 +235,9 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         const QString title = both.about->windowTitle();
-        QTRY_VERIFY(onScreen(title).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(title).has_value(), kPatience);
         both.about->close();
-        QTRY_VERIFY(!onScreen(title).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(!onScreen(title).has_value(), kPatience);
         both.main.close();
         QTest::qWait(500);
         QVERIFY(!onScreen(title).has_value());
@@ -255,12 +257,8 @@ int main(int argc, char **argv) {
     const pid_t weston = fartolet::testing::StartServer({"weston", "--backend=headless-backend.so",
                                                          std::string("--socket=") + kSocket, "--width=1024",
                                                          "--height=768", "--idle-time=0", "--debug"});
-    const std::filesystem::path socket = std::filesystem::path(runtime) / kSocket;
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        ::usleep(100'000);
-
-    return fartolet::testing::RunOnServer<WaylandTest>(argc, argv, "weston", std::filesystem::exists(socket), weston,
-                                                       runtime);
+    const bool up = fartolet::testing::WaitUntil([] { return fartolet::testing::WaylandAnswers(kSocket); });
+    return fartolet::testing::RunOnServer<WaylandTest>(argc, argv, "weston", up, weston, runtime);
 }
 
 #include "wayland_test.moc"

@@ -13,9 +13,10 @@
 #include <QApplication>
 #include <QDBusObjectPath>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -32,6 +33,7 @@
 
 using fartolet::game::Symbol;
 using fartolet::testing::BothWindows;
+using fartolet::testing::kPatience;
 using fartolet::testing::MemoryStore;
 using fartolet::testing::PatternRandom;
 using fartolet::testing::ScreenReader;
@@ -43,7 +45,7 @@ namespace {
 QString xdotool(const QStringList &arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(kPatience)) {
         process.kill();
         return {};
     }
@@ -54,11 +56,32 @@ QString xdotool(const QStringList &arguments) {
 // asks again while it has not: a window manager that is still taking a new
 // window in hand may let the first request pass.
 bool minimiseAsTheDesktopWould(QWidget *w) {
-    for (int attempt = 0; attempt < 20 && !w->isMinimized(); ++attempt) {
+    for (int waited = 0; waited < kPatience && !w->isMinimized(); waited += 500) {
         xdotool({QStringLiteral("windowminimize"), QString::number(w->winId())});
         QTest::qWait(500);
     }
     return w->isMinimized();
+}
+
+// Whether the window manager stacks `upper` above `lower`, as its list of
+// windows from the bottom to the top says.
+bool stackedAbove(const QWidget *upper, const QWidget *lower) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(kPatience);
+    const QStringList ids = QString::fromUtf8(xprop.readAllStandardOutput())
+                                .section(QLatin1Char('#'), 1)
+                                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    qsizetype upperAt = -1;
+    qsizetype lowerAt = -1;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const WId id = ids[i].trimmed().toULongLong(nullptr, 16);
+        if (id == upper->winId())
+            upperAt = i;
+        else if (id == lower->winId())
+            lowerAt = i;
+    }
+    return upperAt > lowerAt && lowerAt >= 0;
 }
 
 // A real click of the mouse at a point of the screen, through the X server
@@ -73,20 +96,20 @@ void clickAt(QPoint where) {
 QString windowManagerName() {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    xprop.waitForFinished(10000);
+    xprop.waitForFinished(kPatience);
     const QString line = QString::fromUtf8(xprop.readAllStandardOutput());
     const QString id = line.section(QLatin1Char('#'), 1).trimmed();
     if (id.isEmpty())
         return {};
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")});
-    xprop.waitForFinished(10000);
+    xprop.waitForFinished(kPatience);
     return QString::fromUtf8(xprop.readAllStandardOutput()).section(QLatin1Char('"'), 1, 1);
 }
 
 bool managed(const QWidget *w) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_STATE")});
-    xprop.waitForFinished(10000);
+    xprop.waitForFinished(kPatience);
     return QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1String("Normal"));
 }
 
@@ -144,7 +167,7 @@ QImage settledLook(const QString &id) {
             shot = lookAt(id);
             return shot == first;
         },
-        20000);
+        kPatience);
     return settled ? shot : QImage();
 }
 
@@ -182,7 +205,7 @@ private slots:
     void keepsItsMenuBarWhereTheDesktopHasAGlobalMenu() {
         fartolet::ui::Form1 window{std::make_unique<PatternRandom>(), std::make_unique<MemoryStore>()};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kPatience));
         QVERIFY(window.menuBar()->isVisible());
         QVERIFY(window.menuBar()->height() > 0);
         QCOMPARE(window.centralWidget()->size(), QSize(312, 308));
@@ -197,7 +220,7 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         for (const QWidget *w : both.windows())
-            QTRY_VERIFY_WITH_TIMEOUT(managed(w), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(managed(w), kPatience);
         both.about->close();
     }
 
@@ -208,7 +231,7 @@ private slots:
     void aMouseClickBringsTheMainWindowBackOverAbout() {
         BothWindows both;
         QVERIFY(both.open());
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), kPatience);
         fartolet::ui::Form1 &main = both.main;
         auto *spin = main.findChild<QPushButton *>(QStringLiteral("Command1"));
         auto *stop = main.findChild<QPushButton *>(QStringLiteral("Command9"));
@@ -220,17 +243,17 @@ private slots:
         QVERIFY(free.y() > about.bottom() + 15);
         // A window manager that is still taking About in hand (mutter)
         // lets a click pass unanswered; a player would click again.
-        for (int attempt = 0; attempt < 10 && !main.isActiveWindow(); ++attempt) {
+        for (int waited = 0; waited < kPatience && !main.isActiveWindow(); waited += 500) {
             clickAt(free);
             QTest::qWait(500);
         }
         QVERIFY(main.isActiveWindow());
-        QTest::qWait(300); // restacked
+        QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(&main, both.about), kPatience);
         clickAt(spin->mapToGlobal(spin->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPatience);
         clickAt(stop->mapToGlobal(stop->rect().center()));
         QTRY_COMPARE_WITH_TIMEOUT(main.findChild<QLineEdit *>(QStringLiteral("TextBox2"))->text(), QStringLiteral(" 1"),
-                                  5000);
+                                  kPatience);
         QVERIFY(both.about->isVisible());
         QCOMPARE(main.aboutWindow(), both.about);
         both.about->close();
@@ -246,14 +269,14 @@ private slots:
         QVERIFY(minimiseAsTheDesktopWould(window));
         about->trigger();
         QCOMPARE(main.aboutWindow(), window);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && window->isVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && window->isVisible(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), kPatience);
 
         // Closing the main window while About is minimised leaves no
         // program running out of sight.
         QVERIFY(minimiseAsTheDesktopWould(window));
         main.close();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && window->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && window->isVisible(), kPatience);
         window->close();
     }
 
@@ -267,14 +290,14 @@ private slots:
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("1000000"), // all of it
                                                  QStringLiteral("-id"), QString::number(w->winId()),
                                                  QStringLiteral("_NET_WM_ICON")});
-            xprop.waitForFinished(10000);
+            xprop.waitForFinished(kPatience);
             return QString::fromUtf8(xprop.readAllStandardOutput());
         };
         // The main window is handed the large sizes once its first frame is out.
         for (const QWidget *w : both.windows())
             for (const int size : {32, 64, 128, 256})
                 QTRY_VERIFY2_WITH_TIMEOUT(iconsOf(w).contains(QStringLiteral("Icon (%1 x %1)").arg(size)),
-                                          qPrintable(w->objectName()), 10000);
+                                          qPrintable(w->objectName()), kPatience);
         both.about->close();
     }
 
@@ -287,11 +310,11 @@ private slots:
         fartolet::ui::Form1 &main = both.main;
         main.activateWindow();
         main.raise();
-        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), kPatience);
         HideCounter hides;
         both.about->installEventFilter(&hides);
         main.findChild<QAction *>(QStringLiteral("MAbout"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), kPatience);
         QCOMPARE(main.aboutWindow(), both.about);
         QCOMPARE(hides.count, 0);
         both.about->close();
@@ -306,15 +329,15 @@ private slots:
         fartolet::ui::Form1 &main = both.main;
         const qreal scale = main.devicePixelRatioF();
         if (scale == 1) {
-            QTRY_COMPARE_WITH_TIMEOUT(main.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(225, 133), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(both.about->mapToGlobal(QPoint(0, 0)), QPoint(203, 192), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(main.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(225, 133), kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(both.about->mapToGlobal(QPoint(0, 0)), QPoint(203, 192), kPatience);
         } else {
             const QRect room = main.screen()->availableGeometry();
             QVERIFY2(!room.contains(QRect(QPoint(225, 133 - main.menuBar()->height()), main.size())),
                      "the screen is large enough for the designed place: this proves nothing");
             for (const QWidget *w : both.windows()) {
                 // Once the window manager has framed it.
-                QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry().top() < w->geometry().top(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry().top() < w->geometry().top(), kPatience);
                 QVERIFY2(room.contains(w->frameGeometry()), qPrintable(w->objectName()));
             }
         }
@@ -334,11 +357,11 @@ private slots:
             QProcess xprop;
             xprop.start(QStringLiteral("xprop"),
                         {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-            xprop.waitForFinished(5000);
+            xprop.waitForFinished(kPatience);
             return QString::fromUtf8(xprop.readAllStandardOutput());
         };
         for (const QWidget *w : both.windows()) {
-            QTRY_VERIFY_WITH_TIMEOUT(actions(w).contains(QLatin1String("_NET_WM_ACTION_CLOSE")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(actions(w).contains(QLatin1String("_NET_WM_ACTION_CLOSE")), kPatience);
             QVERIFY2(!actions(w).contains(QLatin1String("MAXIMIZE")), qPrintable(actions(w)));
         }
         QVERIFY(actions(&both.main).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")));
@@ -357,7 +380,7 @@ private slots:
             const QSize size = w->size();
             w->windowHandle()->setWindowStates(Qt::WindowMaximized);
             QTest::qWait(300);
-            QTRY_VERIFY_WITH_TIMEOUT(!(w->windowState() & Qt::WindowMaximized), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!(w->windowState() & Qt::WindowMaximized), kPatience);
             QCOMPARE(w->size(), size);
         }
         both.about->close();
@@ -373,8 +396,16 @@ private slots:
         auto *store = new MemoryStore;
         fartolet::ui::Form1 window{std::unique_ptr<PatternRandom>(random), std::unique_ptr<MemoryStore>(store)};
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::qWait(500); // the program has learnt which events are listened to
+        QVERIFY(QTest::qWaitForWindowActive(&window, kPatience));
+        // The program sends the events once it has learnt that they are
+        // listened to: a message of a label of the suite's own is heard then.
+        {
+            QLabel probe;
+            fartolet::ui::MakeMessageLabel(&probe);
+            probe.setText(QStringLiteral("probe"));
+            QTRY_VERIFY_WITH_TIMEOUT((fartolet::ui::Announce(&probe, false), reader.heard().contains(probe.text())),
+                                     kPatience);
+        }
         reader.clear();
 
         auto *spin = window.findChild<QPushButton *>(QStringLiteral("Command1"));
@@ -408,7 +439,7 @@ private slots:
         };
         const auto ticksThenStop = [&] {
             const int reseeds = random->reseeds;
-            QTRY_VERIFY_WITH_TIMEOUT(random->reseeds >= reseeds + 3, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(random->reseeds >= reseeds + 3, kPatience);
             QTest::keyClick(stop, Qt::Key_Space);
         };
         const struct {
@@ -434,7 +465,7 @@ private slots:
             step.step();
             expected << step.heard;
             // Heard as it comes, and once.
-            QTRY_COMPARE_WITH_TIMEOUT(reader.heard(), expected, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(reader.heard(), expected, kPatience);
             QTest::qWait(200);
             QCOMPARE(reader.heard(), expected);
         }
@@ -451,13 +482,13 @@ private slots:
         game.start(QStringLiteral(FARTOLET_BINARY), {});
         QVERIFY(game.waitForStarted());
         QStringList windows;
-        QTRY_VERIFY_WITH_TIMEOUT(!(windows = windowsOf(game.processId())).isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(showsItsGreen(lookAt(windows.last())), 20000); // painted
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = windowsOf(game.processId())).isEmpty(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(showsItsGreen(lookAt(windows.last())), kPatience); // painted
         QFile maps(QStringLiteral("/proc/%1/maps").arg(game.processId()));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QString mapped = QString::fromUtf8(maps.readAll());
         game.terminate();
-        QVERIFY(game.waitForFinished(5000));
+        QVERIFY(game.waitForFinished(kPatience));
         QVERIFY(mapped.contains(QLatin1String("libqxcb"))); // the list is the one wanted
         QVERIFY2(!mapped.contains(QLatin1String("/imageformats/")), "an image-format plugin is loaded");
         QVERIFY2(!mapped.contains(QLatin1String("/platforminputcontexts/")), "an input method is loaded");
@@ -479,16 +510,16 @@ private slots:
             game.start(QStringLiteral(FARTOLET_BINARY), runs[i]);
             QVERIFY(game.waitForStarted());
             QStringList windows;
-            QTRY_VERIFY_WITH_TIMEOUT(!(windows = windowsOf(game.processId())).isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!(windows = windowsOf(game.processId())).isEmpty(), kPatience);
             const QString id = windows.last();
             QCOMPARE(xdotool({QStringLiteral("getwindowname"), id}), QStringLiteral("ФАРТОЛЁТ 1.0"));
             shots[i] = settledLook(id);
             QVERIFY2(!shots[i].isNull(), "the window never settled with its green shown");
             // A loaded machine may draw the second run's focus late.
             if (i == 1)
-                QTRY_COMPARE_WITH_TIMEOUT((shots[1] = lookAt(id)), shots[0], 10000);
+                QTRY_COMPARE_WITH_TIMEOUT((shots[1] = lookAt(id)), shots[0], kPatience);
             game.terminate();
-            QVERIFY(game.waitForFinished(5000));
+            QVERIFY(game.waitForFinished(kPatience));
         }
     }
 };
@@ -533,17 +564,21 @@ int main(int argc, char **argv) {
     else if (manager != "fluxbox")
         command.push_back("--replace");
     const pid_t windowManager = StartServer(command);
-    // The window manager has taken over the screen once it names itself on
-    // the root window.
-    for (int i = 0; i < 100 && std::system("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q '#'") != 0; ++i)
-        ::usleep(100'000);
-    ::sleep(1); // and has settled
 
     int result = 1;
     {
         QApplication app(argc, argv);
-        X11Test test;
-        result = QTest::qExec(&test, argc, argv);
+        // The window manager is up once it has taken a window in hand.
+        QWidget probe;
+        probe.show();
+        if (QTest::qWaitFor([&probe] { return managed(&probe); }, fartolet::testing::kPatience)) {
+            probe.close();
+            X11Test test;
+            result = QTest::qExec(&test, argc, argv);
+        } else {
+            std::fprintf(stderr, "%s took no window in hand within %d s: no test was run\n", manager.c_str(),
+                         fartolet::testing::kPatience / 1000);
+        }
     }
     fartolet::testing::StopServer(windowManager);
     fartolet::testing::StopServer(bus);
