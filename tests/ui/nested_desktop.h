@@ -166,11 +166,20 @@ public:
     // twice as long as the one before, so that a loaded machine's late
     // answer is not taken for a lost click (a second click on a menu's
     // title would close the menu that the first one opened).
-    bool clickUntil(QPoint at, const std::function<bool()> &done) const {
-        for (int wait = 1000; wait <= kPatience; wait *= 2)
-            if (click(at, done, 2 * wait) && QTest::qWaitFor(done, wait))
+    // The point is asked for afresh before each click, where `where` gives
+    // none, the click waits for it.
+    bool clickUntil(const std::function<std::optional<QPoint>()> &where, const std::function<bool()> &done) const {
+        for (int wait = 1000; wait <= kPatience; wait *= 2) {
+            const std::optional<QPoint> at = where();
+            if (!at)
+                QTest::qWait(wait);
+            else if (click(*at, done, 2 * wait) && QTest::qWaitFor(done, wait))
                 return true;
+        }
         return false;
+    }
+    bool clickUntil(QPoint at, const std::function<bool()> &done) const {
+        return clickUntil([at] { return std::optional<QPoint>(at); }, done);
     }
 
     // A point of the main window's green that is in view: the middle of the
@@ -193,11 +202,11 @@ public:
     // The main window to the front with the focus, with a click on its
     // green wherever About leaves it in view (mutter centres About on the
     // main window, KWin puts About's caption bar over the main window's top
-    // edge).
+    // edge). The green is looked for anew before each click: on a loaded
+    // machine the first look may still find the window of the test before,
+    // which the compositor has not yet taken down.
     bool focusMain(const ui::Form1 &main) const {
-        std::optional<QPoint> green;
-        return QTest::qWaitFor([&] { return (green = greenInView()).has_value(); }, kPatience) &&
-               clickUntil(*green, [&main] { return main.isActiveWindow(); });
+        return clickUntil([this] { return greenInView(); }, [&main] { return main.isActiveWindow(); });
     }
 
     // About asked for again with the player's clicks: the main window to
