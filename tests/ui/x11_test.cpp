@@ -398,14 +398,19 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window, kPatience));
         // The program sends the events once it has learnt that they are
-        // listened to: a message of a label of the suite's own is heard then.
-        {
-            QLabel probe;
-            fartolet::ui::MakeMessageLabel(&probe);
-            probe.setText(QStringLiteral("probe"));
-            QTRY_VERIFY_WITH_TIMEOUT((fartolet::ui::Announce(&probe, false), reader.heard().contains(probe.text())),
-                                     kPatience);
-        }
+        // listened to: a message of a label of the suite's own is heard
+        // then. It may be said more than once, late too, and is no part of
+        // what the game is heard to say.
+        QLabel probe;
+        fartolet::ui::MakeMessageLabel(&probe);
+        probe.setText(QStringLiteral("probe"));
+        QTRY_VERIFY_WITH_TIMEOUT((fartolet::ui::Announce(&probe, false), reader.heard().contains(probe.text())),
+                                 kPatience);
+        const auto heard = [&] {
+            QStringList said = reader.heard();
+            said.removeAll(probe.text());
+            return said;
+        };
         reader.clear();
 
         auto *spin = window.findChild<QPushButton *>(QStringLiteral("Command1"));
@@ -465,9 +470,9 @@ private slots:
             step.step();
             expected << step.heard;
             // Heard as it comes, and once.
-            QTRY_COMPARE_WITH_TIMEOUT(reader.heard(), expected, kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(heard(), expected, kPatience);
             QTest::qWait(200);
-            QCOMPARE(reader.heard(), expected);
+            QCOMPARE(heard(), expected);
         }
         // Nothing took the keyboard focus from the buttons.
         QCOMPARE(QApplication::focusWidget(), spin);
@@ -568,10 +573,23 @@ int main(int argc, char **argv) {
     int result = 1;
     {
         QApplication app(argc, argv);
-        // The window manager is up once it has taken a window in hand.
+        // The window manager is up once it has taken a window in hand. The
+        // window is shown once the manager has named itself on the root
+        // window, and shown again while it is not taken: openbox, starting,
+        // may leave a window's first map unanswered.
         QWidget probe;
-        probe.show();
-        if (QTest::qWaitFor([&probe] { return managed(&probe); }, fartolet::testing::kPatience)) {
+        const auto takesAWindow = [&probe] {
+            for (int wait = 1000; wait <= kPatience; wait *= 2) {
+                probe.show();
+                if (QTest::qWaitFor([&probe] { return managed(&probe); }, wait))
+                    return true;
+                probe.hide();
+            }
+            return false;
+        };
+        if (fartolet::testing::WaitUntil(
+                [] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q '#'") == 0; }) &&
+            takesAWindow()) {
             probe.close();
             X11Test test;
             result = QTest::qExec(&test, argc, argv);
