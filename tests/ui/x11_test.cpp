@@ -23,12 +23,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 using fartolet::game::Symbol;
@@ -111,6 +113,24 @@ bool managed(const QWidget *w) {
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_STATE")});
     xprop.waitForFinished(kPatience);
     return QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1String("Normal"));
+}
+
+// The window's frame as the window manager says it drew it round the
+// window (_NET_FRAME_EXTENTS), in the window's own pixels; none before it
+// has drawn a caption bar.
+std::optional<QRect> drawnFrame(const QWidget *w) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    xprop.waitForFinished(kPatience);
+    const QStringList sides = QString::fromUtf8(xprop.readAllStandardOutput())
+                                  .section(QLatin1Char('='), 1)
+                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (sides.size() != 4 || sides[2].trimmed().toInt() <= 0)
+        return std::nullopt;
+    const qreal scale = w->devicePixelRatioF();
+    const auto side = [&](int i) { return qCeil(sides[i].trimmed().toInt() / scale); };
+    return w->geometry().adjusted(-side(0), -side(2), side(1), side(3));
 }
 
 // Counts how often the watched window is hidden.
@@ -336,9 +356,12 @@ private slots:
             QVERIFY2(!room.contains(QRect(QPoint(225, 133 - main.menuBar()->height()), main.size())),
                      "the screen is large enough for the designed place: this proves nothing");
             for (const QWidget *w : both.windows()) {
-                // Once the window manager has framed it.
-                QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry().top() < w->geometry().top(), kPatience);
-                QVERIFY2(room.contains(w->frameGeometry()), qPrintable(w->objectName()));
+                // Once the window manager has framed it, by the frame that
+                // it says it drew: Qt may go on taking a frame of nothing,
+                // as it was before the window manager drew it.
+                std::optional<QRect> frame;
+                QTRY_VERIFY_WITH_TIMEOUT((frame = drawnFrame(w)).has_value(), kPatience);
+                QVERIFY2(room.contains(*frame), qPrintable(w->objectName()));
             }
         }
         both.about->close();
