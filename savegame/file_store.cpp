@@ -18,6 +18,22 @@ namespace {
 
 constexpr const char *kAccessAcl = "system.posix_acl_access";
 
+// exFAT and NTFS, as Debian mounts them (exfat-fuse, ntfs-3g), remove the
+// old name before a rename lands, so a save.sav that another game is
+// replacing is missing for a moment. A missing name with a new file beside
+// it is looked at again, after pauses that grow to about a second in all;
+// one without is missing indeed, and no player waits for it.
+constexpr int kLooks = 10;
+
+// Whether the missing `target` may be a file being replaced, after a pause
+// before look `look + 1`; false once the looks are used up.
+bool BeingReplaced(SystemCalls &calls, const std::string &target, int look) {
+    if (look >= kLooks || !NewFileBeside(calls, target))
+        return false;
+    calls.pause(1u << look);
+    return true;
+}
+
 // A step of a save that did not go through, and what the save does next.
 struct Refused {
     enum class Then {
@@ -331,45 +347,64 @@ PosixFileStore::PosixFileStore() : PosixFileStore(std::make_unique<SystemCalls>(
 PosixFileStore::PosixFileStore(std::unique_ptr<SystemCalls> calls) : calls_(std::move(calls)) {}
 
 std::optional<Failure> PosixFileStore::Replace(const std::string &path, std::string_view bytes) {
-    auto resolved = FollowLinks(*calls_, path, Problem::FolderNoAccess);
-    if (auto *failure = std::get_if<Failure>(&resolved))
-        return *failure;
-    const Resolved &target = std::get<Resolved>(resolved);
-    if (target.exists && !S_ISREG(target.info.st_mode))
-        return Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0, PreviousSave::None};
+    for (int look = 0;; ++look) {
+        auto resolved = FollowLinks(*calls_, path, Problem::FolderNoAccess);
+        if (auto *failure = std::get_if<Failure>(&resolved))
+            return *failure;
+        const Resolved &target = std::get<Resolved>(resolved);
+        // Waiting for the old file keeps what it had (its group, its mode)
+        // and lets a failure say truly that it is unchanged.
+        if (!target.exists && BeingReplaced(*calls_, target.path, look))
+            continue;
+        if (target.exists && !S_ISREG(target.info.st_mode))
+            return Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0, PreviousSave::None};
 
-    Replacement replacement(*calls_, target.path);
-    if (target.exists)
-        if (const auto failure = replacement.openOld(target.info))
-            return failure;
-    return replacement.writeAndReplace(bytes);
+        Replacement replacement(*calls_, target.path);
+        if (target.exists) {
+            if (const auto failure = replacement.openOld(target.info)) {
+                // Gone since it was looked at: the next look tells a file
+                // being replaced from one removed, or a folder removed.
+                if (failure->error == ENOENT && look < kLooks)
+                    continue;
+                return failure;
+            }
+        }
+        return replacement.writeAndReplace(bytes);
+    }
 }
 
 ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxBytes) {
     ReadResult result;
-    auto resolved = FollowLinks(*calls_, path, Problem::FileNoAccess);
-    if (auto *failure = std::get_if<Failure>(&resolved)) {
-        result.failure = *failure;
-        return result;
-    }
-    const Resolved &target = std::get<Resolved>(resolved);
-    if (!target.exists) {
-        result.failure = Failure{Problem::NotFound, ENOENT};
-        return result;
-    }
-    // Only a regular file is opened: opening a device can already act (a
-    // tape rewinds). The opened file is looked at again below, in case
-    // another stands in its place by then; without O_NONBLOCK a pipe put
-    // there would hang the game.
-    if (!S_ISREG(target.info.st_mode)) {
-        result.failure = Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0};
-        return result;
-    }
-    const int fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        result.failure = errno == ELOOP ? Failure{Problem::LinkSwapped, ELOOP}
-                                        : FailureFrom(errno, Problem::FileNoAccess);
-        return result;
+    int fd = -1;
+    for (int look = 0; fd < 0; ++look) {
+        auto resolved = FollowLinks(*calls_, path, Problem::FileNoAccess);
+        if (auto *failure = std::get_if<Failure>(&resolved)) {
+            result.failure = *failure;
+            return result;
+        }
+        const Resolved &target = std::get<Resolved>(resolved);
+        if (!target.exists) {
+            if (BeingReplaced(*calls_, target.path, look))
+                continue;
+            result.failure = Failure{Problem::NotFound, ENOENT};
+            return result;
+        }
+        // Only a regular file is opened: opening a device can already act (a
+        // tape rewinds). The opened file is looked at again below, in case
+        // another stands in its place by then; without O_NONBLOCK a pipe put
+        // there would hang the game.
+        if (!S_ISREG(target.info.st_mode)) {
+            result.failure = Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0};
+            return result;
+        }
+        fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+        if (fd < 0) {
+            if (errno == ENOENT && look < kLooks)
+                continue; // gone since it was looked at: looked at again
+            result.failure = errno == ELOOP ? Failure{Problem::LinkSwapped, ELOOP}
+                                            : FailureFrom(errno, Problem::FileNoAccess);
+            return result;
+        }
     }
     const auto fail = [&](Failure failure) {
         calls_->close(fd);
