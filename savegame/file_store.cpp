@@ -211,20 +211,33 @@ private:
     // where the player may give it (a member of the group may, as editors
     // do), its mode, which the umask may have cut, and its ACL and user
     // attributes. An ACL that the folder gives each new file by default
-    // goes where the old file had none.
+    // goes where the old file had none. Where the group stays another (a
+    // setgid folder's, or the player's own), that group gets no access at
+    // all: its members gain none, and the old group's lose theirs.
     std::optional<Failure> keepAccess(mode_t mode) {
         struct stat fresh {};
         if (calls_.fstat(fresh_, &fresh) != 0)
             return FailureFrom(errno, Problem::SystemError);
-        if (fresh.st_gid != old_info_.st_gid && calls_.fchown(fresh_, static_cast<uid_t>(-1), old_info_.st_gid) != 0 &&
-            !Unsupported(errno))
-            return FailureFrom(errno, Problem::SystemError);
+        bool groupKept = fresh.st_gid == old_info_.st_gid;
+        if (!groupKept) {
+            groupKept = calls_.fchown(fresh_, static_cast<uid_t>(-1), old_info_.st_gid) == 0;
+            if (!groupKept && !Unsupported(errno))
+                return FailureFrom(errno, Problem::SystemError);
+        }
         if (calls_.fgetxattr(old_, kAccessAcl, nullptr, 0) < 0 && errno == ENODATA &&
             calls_.fremovexattr(fresh_, kAccessAcl) != 0 && errno != ENODATA && !Unsupported(errno))
             return FailureFrom(errno, Problem::SystemError);
+        if (!groupKept)
+            mode &= ~static_cast<mode_t>(S_IRWXG);
         if (calls_.fchmod(fresh_, mode) != 0 && !Unsupported(errno))
             return FailureFrom(errno, Problem::SystemError);
-        return copyAttributes();
+        if (const auto failure = copyAttributes())
+            return failure;
+        // A copied ACL sets the group's bits again, as its mask: cut once
+        // more, the mask keeps every entry but the owner's from access.
+        if (!groupKept && calls_.fchmod(fresh_, mode) != 0 && !Unsupported(errno))
+            return FailureFrom(errno, Problem::SystemError);
+        return std::nullopt;
     }
 
     // A refused permission while making or naming the new file is the

@@ -862,7 +862,8 @@ TEST_F(PosixStore, KeepsTheAclAndUserAttributes) {
 // A save keeps the old file's group where the player may give it, as a
 // member of that group may: a save that a group shares stays the group's,
 // and its other members can still read it. Where the player is no member,
-// the save goes through with the player's own group.
+// the save goes through with the player's own group, which it gives no
+// access: that group's members could not read the old file.
 TEST_F(PosixStore, KeepsTheOldFilesGroup) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a member of a group";
@@ -887,8 +888,78 @@ TEST_F(PosixStore, KeepsTheOldFilesGroup) {
         struct stat info {};
         ASSERT_EQ(::stat(save.c_str(), &info), 0);
         EXPECT_EQ(info.st_gid, member ? kTeam : kPlayer);
-        EXPECT_EQ(info.st_mode & 07777, 0660u);
+        EXPECT_EQ(info.st_mode & 07777, member ? 0660u : 0600u);
         EXPECT_EQ(readFile(save.string()), kPlayedOnce);
+    }
+}
+
+// In a setgid folder a new file takes the folder's group. Where the old
+// file's group cannot be given to the new one (the player is no member of
+// it), the new file gives its group no access at all: no member of the
+// folder's group may read a save that they could not read before.
+TEST_F(PosixStore, GivesTheFoldersGroupNoAccessWhereTheOldGroupCannotBeKept) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a member of a group";
+    constexpr gid_t kOldGroup = kTeam - 1; // the player is no member of it
+    const fs::path folder = playerFolder("game");
+    ASSERT_EQ(::chown(folder.c_str(), kPlayer, kTeam), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    const fs::path save = folder / "save.sav";
+    for (const bool member : {true, false}) {
+        SCOPED_TRACE(member ? "a member of the folder's group" : "no member of it");
+        write(kLastSave, save.string());
+        ASSERT_EQ(::chown(save.c_str(), kPlayer, kOldGroup), 0);
+        ASSERT_EQ(::chmod(save.c_str(), 0640), 0);
+        const std::string problem = runAs(
+            kPlayer,
+            [&]() -> std::string {
+                PosixFileStore store;
+                Form1State s = playedOnce();
+                return describe(Save(s, store, save.string()));
+            },
+            member ? std::vector<gid_t>{kTeam} : std::vector<gid_t>{});
+        if (problem == kNoSecondUser)
+            GTEST_SKIP() << problem;
+        EXPECT_EQ(problem, "success");
+        struct stat info {};
+        ASSERT_EQ(::stat(save.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, kTeam);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(readFile(save.string()), kPlayedOnce);
+    }
+}
+
+// The same for any user, with a stand-in: the new file comes with another
+// group than the old one's, which the player may not give it.
+TEST_F(PosixStore, GivesAGroupNoAccessWhereTheOldGroupCannotBeKept) {
+    class OtherGroup final : public SystemCalls {
+    public:
+        // The first look is at the old file; every later one at the new.
+        int fstat(int fd, struct stat *info) override {
+            const int result = SystemCalls::fstat(fd, info);
+            if (result == 0 && looks_++ > 0)
+                info->st_gid += 1;
+            return result;
+        }
+        int fchown(int, uid_t, gid_t) override {
+            errno = EPERM;
+            return -1;
+        }
+
+    private:
+        int looks_ = 0;
+    };
+    for (const mode_t mode : {0640u, 0660u, 0604u}) {
+        SCOPED_TRACE(mode);
+        write(kLastSave);
+        ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+        PosixFileStore store(std::make_unique<OtherGroup>());
+        Form1State s = playedOnce();
+        EXPECT_FALSE(Save(s, store, path_));
+        struct stat info {};
+        ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode & ~S_IRWXG);
+        EXPECT_EQ(read(), kPlayedOnce);
     }
 }
 
