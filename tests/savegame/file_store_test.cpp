@@ -1110,22 +1110,30 @@ TEST_F(PosixStore, NamesAnotherUsersFileOnlyWhereThatIsTheCause) {
     const struct {
         const char *call;
         int error;
+        bool old; // a save.sav is there to be replaced
         Problem problem;
     } rows[] = {
-        {"open", EACCES, Problem::ForeignFile},    {"open", EPERM, Problem::FileImmutable},
-        {"open", EROFS, Problem::ReadOnlyDisk},    {"rename", EACCES, Problem::ForeignFile},
-        {"rename", EPERM, Problem::ForeignFile},   {"rename", EXDEV, Problem::SystemError},
+        {"open", EACCES, true, Problem::ForeignFile},    {"open", EPERM, true, Problem::FileImmutable},
+        {"open", EROFS, true, Problem::ReadOnlyDisk},    {"rename", EACCES, true, Problem::ForeignFile},
+        {"rename", EPERM, true, Problem::ForeignFile},   {"rename", EXDEV, true, Problem::SystemError},
+        // With no old file, a refused rename is the folder's: nobody's file
+        // stands in the way, so no owner may be named.
+        {"rename", EACCES, false, Problem::FolderNoAccess}, {"rename", EPERM, false, Problem::FolderNoAccess},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(std::string(row.call) + " " + std::to_string(row.error));
-        write(kLastSave);
+        SCOPED_TRACE(std::string(row.call) + " " + std::to_string(row.error) + (row.old ? "" : ", no old file"));
+        fs::remove(path_);
+        if (row.old)
+            write(kLastSave);
         PosixFileStore store(std::make_unique<OthersFile>(row.call, row.error));
         Form1State s = playedOnce();
         const auto failure = Save(s, store, path_);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->problem, row.problem);
-        EXPECT_EQ(failure->previous, PreviousSave::Unchanged);
-        EXPECT_EQ(read(), kLastSave);
+        EXPECT_EQ(failure->previous, row.old ? PreviousSave::Unchanged : PreviousSave::None);
+        if (row.old)
+            EXPECT_EQ(read(), kLastSave);
+        EXPECT_EQ(files(), row.old ? std::vector<std::string>{"save.sav"} : std::vector<std::string>{});
     }
 }
 
