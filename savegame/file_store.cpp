@@ -21,18 +21,35 @@ constexpr const char *kAccessAcl = "system.posix_acl_access";
 // exFAT and NTFS, as Debian mounts them (exfat-fuse, ntfs-3g), remove the
 // old name before a rename lands, so a save.sav that another game is
 // replacing is missing for a moment. A missing name with a new file beside
-// it is looked at again, after pauses that grow to about a second in all;
-// one without is missing indeed, and no player waits for it.
-constexpr int kLooks = 10;
+// it is looked at again, after pauses that grow to about a second in all.
+// Without one it is looked at once more at once, as that game's rename may
+// have landed since the look; missing then too, it is missing indeed, and
+// no player waits for it.
+class MissingName {
+public:
+    // Whether the missing `target` is looked at again.
+    bool lookAgain(SystemCalls &calls, const std::string &target) {
+        if (!another())
+            return false;
+        if (NewFileBeside(calls, target)) {
+            calls.pause(1u << pauses_++);
+            alone_ = false;
+            return true;
+        }
+        if (alone_)
+            return false;
+        alone_ = true;
+        return true;
+    }
+    // Counts another look; false once they are used up.
+    bool another() { return looks_++ < kLooks; }
 
-// Whether the missing `target` may be a file being replaced, after a pause
-// before look `look + 1`; false once the looks are used up.
-bool BeingReplaced(SystemCalls &calls, const std::string &target, int look) {
-    if (look >= kLooks || !NewFileBeside(calls, target))
-        return false;
-    calls.pause(1u << look);
-    return true;
-}
+private:
+    static constexpr int kLooks = 10;
+    int looks_ = 0;
+    int pauses_ = 0;
+    bool alone_ = false; // the last look found no new file beside the name
+};
 
 // A step of a save that did not go through, and what the save does next.
 struct Refused {
@@ -360,14 +377,15 @@ PosixFileStore::PosixFileStore() : PosixFileStore(std::make_unique<SystemCalls>(
 PosixFileStore::PosixFileStore(std::unique_ptr<SystemCalls> calls) : calls_(std::move(calls)) {}
 
 std::optional<Failure> PosixFileStore::Replace(const std::string &path, std::string_view bytes) {
-    for (int look = 0;; ++look) {
+    MissingName missing;
+    for (;;) {
         auto resolved = FollowLinks(*calls_, path, Problem::FolderNoAccess);
         if (auto *failure = std::get_if<Failure>(&resolved))
             return *failure;
         const Resolved &target = std::get<Resolved>(resolved);
         // Waiting for the old file keeps what it had (its group, its mode)
         // and lets a failure say truly that it is unchanged.
-        if (!target.exists && BeingReplaced(*calls_, target.path, look))
+        if (!target.exists && missing.lookAgain(*calls_, target.path))
             continue;
         if (target.exists && !S_ISREG(target.info.st_mode))
             return Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0, PreviousSave::None};
@@ -377,7 +395,7 @@ std::optional<Failure> PosixFileStore::Replace(const std::string &path, std::str
             if (const auto failure = replacement.openOld(target.info)) {
                 // Gone since it was looked at: the next look tells a file
                 // being replaced from one removed, or a folder removed.
-                if (failure->error == ENOENT && look < kLooks)
+                if (failure->error == ENOENT && missing.another())
                     continue;
                 return failure;
             }
@@ -389,7 +407,8 @@ std::optional<Failure> PosixFileStore::Replace(const std::string &path, std::str
 ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxBytes) {
     ReadResult result;
     int fd = -1;
-    for (int look = 0; fd < 0; ++look) {
+    MissingName missing;
+    while (fd < 0) {
         auto resolved = FollowLinks(*calls_, path, Problem::FileNoAccess);
         if (auto *failure = std::get_if<Failure>(&resolved)) {
             result.failure = *failure;
@@ -397,7 +416,7 @@ ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxByte
         }
         const Resolved &target = std::get<Resolved>(resolved);
         if (!target.exists) {
-            if (BeingReplaced(*calls_, target.path, look))
+            if (missing.lookAgain(*calls_, target.path))
                 continue;
             result.failure = Failure{Problem::NotFound, ENOENT};
             return result;
@@ -412,7 +431,7 @@ ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxByte
         }
         fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0) {
-            if (errno == ENOENT && look < kLooks)
+            if (errno == ENOENT && missing.another())
                 continue; // gone since it was looked at: looked at again
             result.failure = errno == ELOOP ? Failure{Problem::LinkSwapped, ELOOP}
                                             : FailureFrom(errno, Problem::FileNoAccess);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -1312,6 +1314,172 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
     EXPECT_EQ(saves.count(read()), 1u);
     for (const std::string &name : files())
         EXPECT_TRUE(name == "save.sav" || name.rfind("save.sav.fartolet-", 0) == 0) << name;
+}
+
+// What exFAT and NTFS do through exfat-fuse and ntfs-3g while another game's
+// save lands: the old save.sav is removed first, at the call named, and that
+// game's new file still stands beside it until it takes the name, by the
+// time this game has paused once (or never, for a leftover).
+class AnotherGamesRename final : public SystemCalls {
+public:
+    AnotherGamesRename(std::string target, std::string pending, std::string call, bool lands)
+        : target_(std::move(target)), pending_(std::move(pending)), call_(std::move(call)), lands_(lands) {}
+    int lstat(const char *path, struct stat *info) override {
+        before("lstat", path);
+        return SystemCalls::lstat(path, info);
+    }
+    int open(const char *path, int flags, mode_t mode) override {
+        before("open", path);
+        return SystemCalls::open(path, flags, mode);
+    }
+    void pause(unsigned milliseconds) override {
+        ++pauses;
+        waited += milliseconds;
+        if (lands_ && removed_ && !landed_)
+            landed_ = ::rename(pending_.c_str(), target_.c_str()) == 0;
+    }
+    int pauses = 0;
+    unsigned waited = 0; // milliseconds
+
+private:
+    void before(const char *call, const char *path) {
+        if (!removed_ && call_ == call && target_ == path)
+            removed_ = ::unlink(target_.c_str()) == 0 || errno == ENOENT;
+    }
+    std::string target_, pending_, call_;
+    bool lands_;
+    bool removed_ = false;
+    bool landed_ = false;
+};
+
+// Where another game's rename removes save.sav for a moment, Save and Load
+// look again and find it: a load reads that game's save, and a save
+// replaces it and keeps its mode, as it would have kept the old file's.
+TEST_F(PosixStore, LooksAgainAtASaveThatAnotherGameIsReplacing) {
+    const std::string kOtherGame = " 77\r\n 7\r\n0\r\n0\r\n";
+    const std::string pending = (dir_ / "save.sav.fartolet-othergame000.tmp").string();
+    const mode_t umask = ::umask(022);
+    const struct {
+        bool save; // else a load
+        const char *call;
+    } rows[] = {{false, "lstat"}, {false, "open"}, {true, "lstat"}, {true, "open"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.save ? "save, " : "load, ") + row.call);
+        write(kLastSave);
+        write(kOtherGame, pending);
+        ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+        ASSERT_EQ(::chmod(pending.c_str(), 0640), 0);
+        auto calls = std::make_unique<AnotherGamesRename>(path_, pending, row.call, true);
+        const AnotherGamesRename &seen = *calls;
+        PosixFileStore store(std::move(calls));
+        Form1State s = playedOnce();
+        if (row.save) {
+            EXPECT_EQ(describe(Save(s, store, path_)), "success");
+            EXPECT_EQ(s.Label5.Caption, "Игра сохранена");
+            EXPECT_EQ(read(), kPlayedOnce);
+            struct stat info {};
+            ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0640u);
+        } else {
+            const auto failure = Load(s, store, path_);
+            EXPECT_FALSE(failure) << (failure ? LoadFailureMessage(*failure) : "");
+            EXPECT_EQ(s.TextBox1, "77"); // a field is read without its blanks
+        }
+        EXPECT_GE(seen.pauses, 1);
+        EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+        fs::remove(pending);
+    }
+    ::umask(umask);
+}
+
+// A save.sav that is missing with no new file beside it is missing indeed:
+// Load says so at once and a first save is made at once. Beside a leftover
+// that never takes the name, they look again for about a second, no more.
+TEST_F(PosixStore, WaitsForAMissingSaveOnlyBesideANewFileAndOnlyAWhile) {
+    const std::string leftover = (dir_ / "save.sav.fartolet-leftover0000.tmp").string();
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside a leftover" : "alone");
+        fs::remove(path_);
+        if (beside)
+            write("left by a killed save", leftover);
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(save ? "save" : "load");
+            auto calls = std::make_unique<AnotherGamesRename>(path_, leftover, "none", false);
+            const AnotherGamesRename &seen = *calls;
+            PosixFileStore store(std::move(calls));
+            Form1State s = playedOnce();
+            if (save) {
+                EXPECT_EQ(describe(Save(s, store, path_)), "success");
+                EXPECT_EQ(read(), kPlayedOnce);
+            } else {
+                const auto failure = Load(s, store, path_);
+                ASSERT_TRUE(failure);
+                EXPECT_EQ(failure->problem, Problem::NotFound);
+            }
+            if (beside) {
+                EXPECT_GE(seen.pauses, 1);
+                EXPECT_LE(seen.waited, 1100u);
+            } else {
+                EXPECT_EQ(seen.pauses, 0);
+            }
+        }
+    }
+}
+
+// Four games save and load in one folder at once, through a rename that
+// removes the old name first, as exfat-fuse and ntfs-3g do: no save and no
+// load fails, and every load finds one game's complete save.
+TEST_F(PosixStore, FourGamesSaveAndLoadWhereARenameRemovesTheOldNameFirst) {
+    class RemovesTheOldNameFirst final : public WithoutUnnamedFiles {
+    public:
+        int rename(const char *from, const char *to) override {
+            if (::unlink(to) != 0 && errno != ENOENT)
+                return -1;
+            ::sched_yield(); // another game may look in between, as through FUSE
+            return SystemCalls::rename(from, to);
+        }
+    };
+    constexpr int kRounds = 150;
+    const auto game = [](int n) {
+        Form1State s;
+        fartolet::game::StartUp(s);
+        s.TextBox1 = " " + std::to_string(11 * (n + 1));
+        s.TextBox2 = " " + std::to_string(n + 1);
+        s.Text1 = "0";
+        s.Text2 = "0";
+        return s;
+    };
+    std::set<std::string> saves; // the first fields, as a load reads them
+    for (int n = 0; n < 4; ++n)
+        saves.insert(std::to_string(11 * (n + 1)));
+    write(kLastSave);
+    saves.insert("last good save");
+    std::vector<pid_t> games;
+    for (int n = 0; n < 4; ++n) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            PosixFileStore store(std::make_unique<RemovesTheOldNameFirst>());
+            int failed = 0;
+            for (int i = 0; i < kRounds; ++i) {
+                Form1State s = game(n);
+                // Each failure's message goes to the test's output.
+                if (const auto failure = Save(s, store, path_))
+                    failed += std::fprintf(stderr, "%s\n", SaveFailureMessage(*failure).c_str()) > 0;
+                failed += s.Label5.Caption != "Игра сохранена";
+                if (const auto failure = Load(s, store, path_))
+                    failed += std::fprintf(stderr, "%s\n", LoadFailureMessage(*failure).c_str()) > 0;
+                failed += saves.count(s.TextBox1) == 0;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        games.push_back(child);
+    }
+    for (const pid_t child : games) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
 }
 
 // Hard links planted by another user: a save replaces the name save.sav and
