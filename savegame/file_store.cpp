@@ -20,35 +20,43 @@ constexpr const char *kAccessAcl = "system.posix_acl_access";
 
 // exFAT and NTFS, as Debian mounts them (exfat-fuse, ntfs-3g), remove the
 // old name before a rename lands, so a save.sav that another game is
-// replacing is missing for a moment. A missing name with a new file beside
-// it is looked at again, after pauses that grow to about a second in all.
-// Without one it is looked at once more at once, as that game's rename may
-// have landed since the look; missing then too, it is missing indeed, and
-// no player waits for it.
+// replacing is missing for a moment; and the kernel may go on showing the
+// old file under the name for up to a second, while opening it says that
+// there is no such file. A missing name with a new file beside it, and a
+// file that is gone when it is opened, are looked at again after pauses
+// that grow to about two seconds in all. A name missing with no new file
+// beside it is looked at again at once, a few times: another game's rename
+// may have landed since the look, and a third game's save may have been made
+// and be landing by the next (on a busy machine a game can wait that long
+// between two calls). Missing at each of them, it is missing indeed, and no
+// player waits for it.
 class MissingName {
 public:
     // Whether the missing `target` is looked at again.
     bool lookAgain(SystemCalls &calls, const std::string &target) {
-        if (!another())
+        if (NewFileBeside(calls, target))
+            return waitForIt(calls);
+        return another() && alone_++ < kAloneLooks;
+    }
+    // Whether a file that was gone when opened is looked at again, after a
+    // pause.
+    bool waitForIt(SystemCalls &calls) {
+        if (!another() || pauses_ == kPauses)
             return false;
-        if (NewFileBeside(calls, target)) {
-            calls.pause(1u << pauses_++);
-            alone_ = false;
-            return true;
-        }
-        if (alone_)
-            return false;
-        alone_ = true;
+        calls.pause(1u << pauses_++);
+        alone_ = 0;
         return true;
     }
-    // Counts another look; false once they are used up.
-    bool another() { return looks_++ < kLooks; }
 
 private:
-    static constexpr int kLooks = 10;
+    bool another() { return looks_++ < kLooks; }
+
+    static constexpr int kPauses = 11;    // 1 + 2 + ... + 1024 milliseconds
+    static constexpr int kAloneLooks = 4; // looks again with no new file beside
+    static constexpr int kLooks = 40;
     int looks_ = 0;
     int pauses_ = 0;
-    bool alone_ = false; // the last look found no new file beside the name
+    int alone_ = 0; // the looks in a row that found no new file beside the name
 };
 
 // A step of a save that did not go through, and what the save does next.
@@ -393,11 +401,12 @@ std::optional<Failure> PosixFileStore::Replace(const std::string &path, std::str
         Replacement replacement(*calls_, target.path);
         if (target.exists) {
             if (const auto failure = replacement.openOld(target.info)) {
-                // Gone since it was looked at: the next look tells a file
-                // being replaced from one removed, or a folder removed.
-                if (failure->error == ENOENT && missing.another())
+                if (failure->error != ENOENT)
+                    return failure;
+                if (missing.waitForIt(*calls_))
                     continue;
-                return failure;
+                // Still gone: saved as a first save. In a folder that is
+                // gone too, that says so.
             }
         }
         return replacement.writeAndReplace(bytes);
@@ -431,8 +440,8 @@ ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxByte
         }
         fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0) {
-            if (errno == ENOENT && missing.another())
-                continue; // gone since it was looked at: looked at again
+            if (errno == ENOENT && missing.waitForIt(*calls_))
+                continue;
             result.failure = errno == ELOOP ? Failure{Problem::LinkSwapped, ELOOP}
                                             : FailureFrom(errno, Problem::FileNoAccess);
             return result;

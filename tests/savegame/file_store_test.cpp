@@ -1394,7 +1394,7 @@ TEST_F(PosixStore, LooksAgainAtASaveThatAnotherGameIsReplacing) {
 
 // A save.sav that is missing with no new file beside it is missing indeed:
 // Load says so at once and a first save is made at once. Beside a leftover
-// that never takes the name, they look again for about a second, no more.
+// that never takes the name, they look again for about two seconds, no more.
 TEST_F(PosixStore, WaitsForAMissingSaveOnlyBesideANewFileAndOnlyAWhile) {
     const std::string leftover = (dir_ / "save.sav.fartolet-leftover0000.tmp").string();
     for (const bool beside : {false, true}) {
@@ -1418,10 +1418,69 @@ TEST_F(PosixStore, WaitsForAMissingSaveOnlyBesideANewFileAndOnlyAWhile) {
             }
             if (beside) {
                 EXPECT_GE(seen.pauses, 1);
-                EXPECT_LE(seen.waited, 1100u);
+                EXPECT_LE(seen.waited, 2100u);
             } else {
                 EXPECT_EQ(seen.pauses, 0);
             }
+        }
+    }
+}
+
+// Through FUSE the kernel may go on showing a replaced save.sav for up to a
+// second, while opening it says that there is no such file. Load and Save
+// open it again after a pause, and where it stays so for good, Save makes a
+// first save and Load says that there is none, each after about two seconds.
+TEST_F(PosixStore, OpensAgainAFileThatIsGoneWhenOpened) {
+    class GoneWhenOpened final : public SystemCalls {
+    public:
+        GoneWhenOpened(std::string target, int times) : target_(std::move(target)), times_(times) {}
+        int open(const char *path, int flags, mode_t mode) override {
+            if (target_ == path && (flags & O_CREAT) == 0 && times_ != 0) {
+                times_ -= times_ > 0;
+                errno = ENOENT;
+                return -1;
+            }
+            return SystemCalls::open(path, flags, mode);
+        }
+        void pause(unsigned milliseconds) override {
+            ++pauses;
+            waited += milliseconds;
+        }
+        int pauses = 0;
+        unsigned waited = 0;
+
+    private:
+        std::string target_;
+        int times_; // -1: for good
+    };
+    for (const int times : {3, -1}) {
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(std::string(save ? "save, " : "load, ") + std::to_string(times));
+            write(kLastSave);
+            auto calls = std::make_unique<GoneWhenOpened>(path_, times);
+            const GoneWhenOpened &seen = *calls;
+            PosixFileStore store(std::move(calls));
+            Form1State s = playedOnce();
+            if (save) {
+                EXPECT_EQ(describe(Save(s, store, path_)), "success");
+                EXPECT_EQ(read(), kPlayedOnce);
+            } else {
+                const auto failure = Load(s, store, path_);
+                if (times > 0) {
+                    EXPECT_FALSE(failure);
+                    EXPECT_EQ(s.TextBox1, "last good save");
+                } else {
+                    ASSERT_TRUE(failure);
+                    EXPECT_EQ(failure->problem, Problem::NotFound);
+                }
+            }
+            if (times > 0) {
+                EXPECT_EQ(seen.pauses, times);
+            } else {
+                EXPECT_GE(seen.waited, 1000u);
+                EXPECT_LE(seen.waited, 2100u);
+            }
+            EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
         }
     }
 }
