@@ -390,7 +390,19 @@ TEST_F(PosixStore, ClearsOnlyWhatAKilledSaveLeft) {
     };
     for (const std::string &name : kept)
         write("kept", (dir_ / name).string());
-    if (::geteuid() == 0) { // another user's, where the tests can make one
+    // Another user's: made so where the tests run as root, and else said so
+    // by the look at it, which is all that the clean-up asks.
+    class TheirsIsAnotherUsers final : public SystemCalls {
+    public:
+        int lstat(const char *path, struct stat *info) override {
+            const int result = SystemCalls::lstat(path, info);
+            if (result == 0 && fs::path(path).filename() == "save.sav.fartolet-theirs000000.tmp")
+                info->st_uid = kOtherUser;
+            return result;
+        }
+    };
+    const bool root = ::geteuid() == 0;
+    if (root) {
         ASSERT_EQ(::chown((dir_ / "save.sav.fartolet-theirs000000.tmp").c_str(), kOtherUser, kOtherUser), 0);
     }
     write("left by a killed save", (dir_ / "save.sav.fartolet-abcdefghijkl.tmp").string());
@@ -406,7 +418,7 @@ TEST_F(PosixStore, ClearsOnlyWhatAKilledSaveLeft) {
     const pid_t child = ::fork(); // flock's locks belong to the open file, which the child does not hold
     if (child == 0) {
         ::close(holder);
-        PosixFileStore store;
+        PosixFileStore store = root ? PosixFileStore() : PosixFileStore(std::make_unique<TheirsIsAnotherUsers>());
         ::_exit(Save(s, store, path_) ? 1 : 0);
     }
     int status = 0;
@@ -703,6 +715,12 @@ TEST_F(PosixStore, RefusesWhatAPlainOpenForWritingWouldRefuse) {
         // A save in a folder below the current one, named relative to it:
         // the new file is made there, not in "/", where a player may not.
         fs::create_directory(folder / "d");
+        // As an ordinary user the body runs in the test's own process,
+        // whose current folder must outlive the scratch folder.
+        struct Back {
+            fs::path to = fs::current_path();
+            ~Back() { std::error_code ignored; fs::current_path(to, ignored); }
+        } back;
         if (::chdir(folder.c_str()) != 0)
             return "no chdir";
         failure = Save(s, store, "d/save.sav");
