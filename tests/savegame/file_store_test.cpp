@@ -29,6 +29,9 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -431,6 +434,49 @@ TEST_F(PosixStore, ClearsOnlyWhatAKilledSaveLeft) {
     EXPECT_EQ(files(), expected);
 }
 
+// Writers blocked on FIFOs until a reader comes. Each dies with the test's
+// process, however that ends, and the last of them with the test.
+class BlockedWriters {
+public:
+    BlockedWriters() = default;
+    BlockedWriters(const BlockedWriters &) = delete;
+    BlockedWriters &operator=(const BlockedWriters &) = delete;
+    ~BlockedWriters() {
+        for (const pid_t writer : writers_) {
+            if (writer > 0) {
+                ::kill(writer, SIGKILL);
+                ::waitpid(writer, nullptr, 0);
+            }
+        }
+    }
+    void start(const fs::path &fifo) {
+        const pid_t parent = ::getpid();
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            // A parent that died before the request was made is seen here.
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+                ::_exit(1);
+            const int fd = ::open(fifo.c_str(), O_WRONLY); // blocks until a reader comes
+            ::_exit(fd >= 0 ? 0 : 1);
+        }
+        writers_.push_back(writer);
+    }
+    // Whether the i-th writer has ended (it is reaped then).
+    bool gone(std::size_t i) {
+        if (writers_[i] > 0 && ::waitpid(writers_[i], nullptr, WNOHANG) == writers_[i])
+            writers_[i] = 0;
+        return writers_[i] <= 0;
+    }
+    void wait(std::size_t i) {
+        if (writers_[i] > 0)
+            ::waitpid(writers_[i], nullptr, 0);
+        writers_[i] = 0;
+    }
+
+private:
+    std::vector<pid_t> writers_;
+};
+
 // The clean-up looks at a name before it opens anything: what is named like
 // a leftover but is no regular file is never opened. Opening a FIFO would
 // let a writer blocked on it go on, into a pipe that nobody reads; opening a
@@ -456,14 +502,9 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
     fs::create_symlink(dir_ / "notes.txt", dir_ / link);
     const bool devices = ::mknod((dir_ / device).c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
     ageLeftovers();
-    std::vector<pid_t> writers;
-    for (const std::string &fifo : fifos) {
-        writers.push_back(::fork());
-        if (writers.back() == 0) {
-            const int fd = ::open((dir_ / fifo).c_str(), O_WRONLY); // blocks until a reader comes
-            ::_exit(fd >= 0 ? 0 : 1);
-        }
-    }
+    BlockedWriters writers;
+    for (const std::string &fifo : fifos)
+        writers.start(dir_ / fifo);
     auto calls = std::make_unique<Opens>();
     const Opens &seen = *calls;
     PosixFileStore store(std::move(calls));
@@ -474,9 +515,9 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
     ::usleep(100'000);
     for (std::size_t i = 0; i < fifos.size(); ++i) {
         EXPECT_EQ(seen.opened.count(fifos[i]), 0u) << fifos[i];
-        EXPECT_EQ(::waitpid(writers[i], nullptr, WNOHANG), 0) << fifos[i] << ": its writer was let go";
+        EXPECT_FALSE(writers.gone(i)) << fifos[i] << ": its writer was let go";
         const int reader = ::open((dir_ / fifos[i]).c_str(), O_RDONLY | O_NONBLOCK);
-        ::waitpid(writers[i], nullptr, 0);
+        writers.wait(i);
         ::close(reader);
         EXPECT_TRUE(fs::is_fifo(dir_ / fifos[i]));
     }
@@ -486,6 +527,103 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
         EXPECT_TRUE(fs::is_character_file(dir_ / device));
     }
     EXPECT_EQ(read(), kPlayedOnce);
+}
+
+namespace {
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto &entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        const std::string stat{std::istreambuf_iterator<char>(in), {}};
+        const auto end = stat.rfind(')'); // the command's name may hold anything
+        if (end == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+} // namespace
+
+// The FIFO test above, killed while its writers are blocked, leaves none of
+// them behind. It runs in a process of its own under a watcher that takes in
+// what it leaves (a subreaper), is stopped once both writers are there, and
+// killed.
+TEST_F(PosixStore, TheFifoTestKilledInTheMiddleLeavesNoWriterBehind) {
+    constexpr const char *kTest = "PosixStore.OpensNothingButARegularFileNamedLikeALeftover";
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::close(report[0]);
+        const auto say = [&](const std::string &what) {
+            [[maybe_unused]] const auto written = ::write(report[1], what.data(), what.size());
+            ::_exit(0);
+        };
+        if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+            say("no subreaper");
+        const pid_t test = ::fork();
+        if (test == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            const std::string filter = std::string("--gtest_filter=") + kTest;
+            ::execl("/proc/self/exe", "savegame_tests", filter.c_str(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        // Two minutes: far more than a sanitized start on two busy cores.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        std::vector<pid_t> writers;
+        while ((writers = childrenOf(test)).size() < 2) {
+            if (std::chrono::steady_clock::now() > deadline || ::waitpid(test, nullptr, WNOHANG) == test) {
+                ::kill(test, SIGKILL);
+                say("the test never had its two writers");
+            }
+            ::sched_yield();
+        }
+        ::kill(test, SIGSTOP); // it cannot let its writers go from here on
+        writers = childrenOf(test);
+        std::vector<int> watches;
+        for (const pid_t writer : writers)
+            watches.push_back(static_cast<int>(::syscall(SYS_pidfd_open, writer, 0)));
+        ::kill(test, SIGKILL);
+        ::waitpid(test, nullptr, 0);
+        const auto killed = std::chrono::steady_clock::now();
+        std::error_code ignored;
+        fs::remove_all(fs::temp_directory_path() / ("fartolet-save-" + std::to_string(test) + "-" +
+                                                    std::string(kTest).substr(std::string(kTest).find('.') + 1)),
+                       ignored);
+        std::string left;
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            struct pollfd ended = {watches[i], POLLIN, 0};
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                killed + std::chrono::minutes(1) - std::chrono::steady_clock::now());
+            if (watches[i] < 0 || ::poll(&ended, 1, static_cast<int>(std::max<long>(wait.count(), 0))) != 1) {
+                left += " " + std::to_string(writers[i]);
+                ::kill(writers[i], SIGKILL); // ended here, so that this test leaves none either
+            }
+            ::waitpid(writers[i], nullptr, 0);
+        }
+        say(left.empty() ? "" : "writers left behind:" + left);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(report[0], buffer, sizeof buffer)) > 0)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    ASSERT_EQ(::waitpid(watcher, nullptr, 0), watcher);
+    EXPECT_EQ(said, "");
 }
 
 // On a file system without unnamed files the new file has its name from the
