@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -1119,6 +1120,39 @@ TEST_F(PosixStore, GivesAGroupNoAccessWhereTheOldGroupCannotBeKept) {
         EXPECT_EQ(info.st_mode & 07777, mode & ~S_IRWXG);
         EXPECT_EQ(read(), kPlayedOnce);
     }
+
+    // With an ACL that names another user, the mask that it is copied with
+    // is cut too: that user gets no access either.
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint16_t kNamedUser = 0x02, kMask = 0x10;
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {kNamedUser, 6, 23456}, {0x04, 4, 0xFFFFFFFF},
+                             {kMask, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    std::string acl(reinterpret_cast<const char *>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    write(kLastSave);
+    if (::setxattr(path_.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACL";
+    PosixFileStore store(std::make_unique<OtherGroup>());
+    Form1State s = playedOnce();
+    EXPECT_FALSE(Save(s, store, path_));
+    std::string copied(256, '\0');
+    const ssize_t size = ::getxattr(path_.c_str(), "system.posix_acl_access", copied.data(), copied.size());
+    ASSERT_GT(size, static_cast<ssize_t>(sizeof version));
+    std::map<std::uint16_t, std::uint16_t> perms;
+    for (std::size_t at = sizeof version; at + sizeof(Entry) <= static_cast<std::size_t>(size); at += sizeof(Entry)) {
+        Entry entry{};
+        std::memcpy(&entry, copied.data() + at, sizeof entry);
+        perms[entry.tag] = entry.perm;
+    }
+    ASSERT_EQ(perms.count(kNamedUser), 1u);
+    EXPECT_EQ(perms[kMask], 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IRWXG, 0u);
 }
 
 // A folder's default ACL gives every new file an entry of its own; the new
