@@ -1413,8 +1413,10 @@ TEST_F(PosixStore, TwoGamesSaveIntoOneFolderAtOnce) {
             for (int i = 0; i < kSaves; ++i) {
                 const auto failure = Save(s, store, path_);
                 failed += failure.has_value();
-                // What this game just saved, or what the other saved after it.
-                const std::string now = readFile(path_);
+                // What this game just saved, or what the other saved after
+                // it, read as Load reads it: where a rename removes the old
+                // name first (exFAT, NTFS), the name is missing for a moment.
+                const std::string now = readThrough(store);
                 failed += now != games[0] && now != games[1];
             }
             ::_exit(failed == 0 ? 0 : 1);
@@ -1473,7 +1475,7 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
             for (int i = 0; i < kSaves; ++i) {
                 failed += Save(s, store, path_).has_value();
                 failed += s.Label5.Caption != "Игра сохранена";
-                failed += saves.count(readFile(path_)) == 0;
+                failed += saves.count(readThrough(store)) == 0;
             }
             ::_exit(failed == 0 ? 0 : 1);
         }
@@ -1481,6 +1483,7 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
     }
     std::uint32_t draw = 12345;
     int torn = 0;
+    PosixFileStore reader;
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t victim = ::fork();
         if (victim == 0) {
@@ -1493,7 +1496,7 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
         ::usleep(200 + draw % 3000);
         ::kill(victim, SIGKILL);
         ::waitpid(victim, nullptr, 0);
-        torn += saves.count(read()) == 0;
+        torn += saves.count(readThrough(reader)) == 0;
     }
     for (const pid_t child : savers) {
         int status = 0;
@@ -1559,6 +1562,9 @@ TEST_F(PosixStore, LooksAgainAtASaveThatAnotherGameIsReplacing) {
         write(kOtherGame, pending);
         ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
         ASSERT_EQ(::chmod(pending.c_str(), 0640), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+        const bool modes = (before.st_mode & 07777) == 0640; // not on exFAT, say
         auto calls = std::make_unique<AnotherGamesRename>(path_, pending, row.call, true);
         const AnotherGamesRename &seen = *calls;
         PosixFileStore store(std::move(calls));
@@ -1569,7 +1575,8 @@ TEST_F(PosixStore, LooksAgainAtASaveThatAnotherGameIsReplacing) {
             EXPECT_EQ(read(), kPlayedOnce);
             struct stat info {};
             ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 07777, 0640u);
+            if (modes)
+                EXPECT_EQ(info.st_mode & 07777, 0640u);
         } else {
             const auto failure = Load(s, store, path_);
             EXPECT_FALSE(failure) << (failure ? LoadFailureMessage(*failure) : "");
