@@ -65,7 +65,8 @@ std::uint32_t SystemCalls::random() {
 }
 std::time_t SystemCalls::now() { return ::time(nullptr); }
 void SystemCalls::pause(unsigned milliseconds) {
-    struct timespec left = {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
+    struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                            static_cast<long>(milliseconds % 1000) * 1'000'000};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
