@@ -18,6 +18,47 @@ namespace {
 
 constexpr const char *kAccessAcl = "system.posix_acl_access";
 
+// exFAT and NTFS, as Debian mounts them (exfat-fuse, ntfs-3g), remove the
+// old name before a rename lands, so a save.sav that another game is
+// replacing is missing for a moment; and the kernel may go on showing the
+// old file under the name for up to a second, while opening it says that
+// there is no such file. A missing name with a new file beside it, and a
+// file that is gone when it is opened, are looked at again after pauses
+// that grow to about two seconds in all. A name missing with no new file
+// beside it is looked at again at once, a few times: another game's rename
+// may have landed since the look, and a third game's save may have been made
+// and be landing by the next (on a busy machine a game can wait that long
+// between two calls). Missing at each of them, it is missing indeed, and no
+// player waits for it.
+class MissingName {
+public:
+    // Whether the missing `target` is looked at again.
+    bool lookAgain(SystemCalls &calls, const std::string &target) {
+        if (NewFileBeside(calls, target))
+            return waitForIt(calls);
+        return another() && alone_++ < kAloneLooks;
+    }
+    // Whether a file that was gone when opened is looked at again, after a
+    // pause.
+    bool waitForIt(SystemCalls &calls) {
+        if (!another() || pauses_ == kPauses)
+            return false;
+        calls.pause(1u << pauses_++);
+        alone_ = 0;
+        return true;
+    }
+
+private:
+    bool another() { return looks_++ < kLooks; }
+
+    static constexpr int kPauses = 11;    // 1 + 2 + ... + 1024 milliseconds
+    static constexpr int kAloneLooks = 4; // looks again with no new file beside
+    static constexpr int kLooks = 40;
+    int looks_ = 0;
+    int pauses_ = 0;
+    int alone_ = 0; // the looks in a row that found no new file beside the name
+};
+
 // A step of a save that did not go through, and what the save does next.
 struct Refused {
     enum class Then {
@@ -195,20 +236,33 @@ private:
     // where the player may give it (a member of the group may, as editors
     // do), its mode, which the umask may have cut, and its ACL and user
     // attributes. An ACL that the folder gives each new file by default
-    // goes where the old file had none.
+    // goes where the old file had none. Where the group stays another (a
+    // setgid folder's, or the player's own), that group gets no access at
+    // all: its members gain none, and the old group's lose theirs.
     std::optional<Failure> keepAccess(mode_t mode) {
         struct stat fresh {};
         if (calls_.fstat(fresh_, &fresh) != 0)
             return FailureFrom(errno, Problem::SystemError);
-        if (fresh.st_gid != old_info_.st_gid && calls_.fchown(fresh_, static_cast<uid_t>(-1), old_info_.st_gid) != 0 &&
-            !Unsupported(errno))
-            return FailureFrom(errno, Problem::SystemError);
+        bool groupKept = fresh.st_gid == old_info_.st_gid;
+        if (!groupKept) {
+            groupKept = calls_.fchown(fresh_, static_cast<uid_t>(-1), old_info_.st_gid) == 0;
+            if (!groupKept && !Unsupported(errno))
+                return FailureFrom(errno, Problem::SystemError);
+        }
         if (calls_.fgetxattr(old_, kAccessAcl, nullptr, 0) < 0 && errno == ENODATA &&
             calls_.fremovexattr(fresh_, kAccessAcl) != 0 && errno != ENODATA && !Unsupported(errno))
             return FailureFrom(errno, Problem::SystemError);
+        if (!groupKept)
+            mode &= ~static_cast<mode_t>(S_IRWXG);
         if (calls_.fchmod(fresh_, mode) != 0 && !Unsupported(errno))
             return FailureFrom(errno, Problem::SystemError);
-        return copyAttributes();
+        if (const auto failure = copyAttributes())
+            return failure;
+        // A copied ACL sets the group's bits again, as its mask: cut once
+        // more, the mask keeps every entry but the owner's from access.
+        if (!groupKept && calls_.fchmod(fresh_, mode) != 0 && !Unsupported(errno))
+            return FailureFrom(errno, Problem::SystemError);
+        return std::nullopt;
     }
 
     // A refused permission while making or naming the new file is the
@@ -331,45 +385,67 @@ PosixFileStore::PosixFileStore() : PosixFileStore(std::make_unique<SystemCalls>(
 PosixFileStore::PosixFileStore(std::unique_ptr<SystemCalls> calls) : calls_(std::move(calls)) {}
 
 std::optional<Failure> PosixFileStore::Replace(const std::string &path, std::string_view bytes) {
-    auto resolved = FollowLinks(*calls_, path, Problem::FolderNoAccess);
-    if (auto *failure = std::get_if<Failure>(&resolved))
-        return *failure;
-    const Resolved &target = std::get<Resolved>(resolved);
-    if (target.exists && !S_ISREG(target.info.st_mode))
-        return Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0, PreviousSave::None};
+    MissingName missing;
+    for (;;) {
+        auto resolved = FollowLinks(*calls_, path, Problem::FolderNoAccess);
+        if (auto *failure = std::get_if<Failure>(&resolved))
+            return *failure;
+        const Resolved &target = std::get<Resolved>(resolved);
+        // Waiting for the old file keeps what it had (its group, its mode)
+        // and lets a failure say truly that it is unchanged.
+        if (!target.exists && missing.lookAgain(*calls_, target.path))
+            continue;
+        if (target.exists && !S_ISREG(target.info.st_mode))
+            return Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0, PreviousSave::None};
 
-    Replacement replacement(*calls_, target.path);
-    if (target.exists)
-        if (const auto failure = replacement.openOld(target.info))
-            return failure;
-    return replacement.writeAndReplace(bytes);
+        Replacement replacement(*calls_, target.path);
+        if (target.exists) {
+            if (const auto failure = replacement.openOld(target.info)) {
+                if (failure->error != ENOENT)
+                    return failure;
+                if (missing.waitForIt(*calls_))
+                    continue;
+                // Still gone: saved as a first save. In a folder that is
+                // gone too, that says so.
+            }
+        }
+        return replacement.writeAndReplace(bytes);
+    }
 }
 
 ReadResult PosixFileStore::ReadHead(const std::string &path, std::size_t maxBytes) {
     ReadResult result;
-    auto resolved = FollowLinks(*calls_, path, Problem::FileNoAccess);
-    if (auto *failure = std::get_if<Failure>(&resolved)) {
-        result.failure = *failure;
-        return result;
-    }
-    const Resolved &target = std::get<Resolved>(resolved);
-    if (!target.exists) {
-        result.failure = Failure{Problem::NotFound, ENOENT};
-        return result;
-    }
-    // Only a regular file is opened: opening a device can already act (a
-    // tape rewinds). The opened file is looked at again below, in case
-    // another stands in its place by then; without O_NONBLOCK a pipe put
-    // there would hang the game.
-    if (!S_ISREG(target.info.st_mode)) {
-        result.failure = Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0};
-        return result;
-    }
-    const int fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        result.failure = errno == ELOOP ? Failure{Problem::LinkSwapped, ELOOP}
-                                        : FailureFrom(errno, Problem::FileNoAccess);
-        return result;
+    int fd = -1;
+    MissingName missing;
+    while (fd < 0) {
+        auto resolved = FollowLinks(*calls_, path, Problem::FileNoAccess);
+        if (auto *failure = std::get_if<Failure>(&resolved)) {
+            result.failure = *failure;
+            return result;
+        }
+        const Resolved &target = std::get<Resolved>(resolved);
+        if (!target.exists) {
+            if (missing.lookAgain(*calls_, target.path))
+                continue;
+            result.failure = Failure{Problem::NotFound, ENOENT};
+            return result;
+        }
+        // Only a regular file is opened: opening a device can already act (a
+        // tape rewinds). The opened file is looked at again below, in case
+        // another stands in its place by then; without O_NONBLOCK a pipe put
+        // there would hang the game.
+        if (!S_ISREG(target.info.st_mode)) {
+            result.failure = Failure{Problem::NotAFile, S_ISDIR(target.info.st_mode) ? EISDIR : 0};
+            return result;
+        }
+        fd = calls_->open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+        if (fd < 0) {
+            if (errno == ENOENT && missing.waitForIt(*calls_))
+                continue;
+            result.failure = errno == ELOOP ? Failure{Problem::LinkSwapped, ELOOP}
+                                            : FailureFrom(errno, Problem::FileNoAccess);
+            return result;
+        }
     }
     const auto fail = [&](Failure failure) {
         calls_->close(fd);

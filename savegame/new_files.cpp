@@ -19,6 +19,11 @@ constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 bool sameFile(const struct stat &a, const struct stat &b) { return a.st_ino == b.st_ino && a.st_dev == b.st_dev; }
 
+std::string baseOf(const std::string &target) {
+    const auto slash = target.rfind('/');
+    return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
 } // namespace
 
 std::string NewFileName(SystemCalls &calls, const std::string &target) {
@@ -65,8 +70,7 @@ std::variant<NewFile, Failure> LockNewFile(SystemCalls &calls, int fd, const std
 
 void ClearLeftovers(SystemCalls &calls, const std::string &target) {
     const std::string folder = DirectoryOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string base = baseOf(target);
     for (const std::string &name : calls.names(folder.c_str())) {
         if (!IsNewFileName(name, base))
             continue;
@@ -87,5 +91,12 @@ void ClearLeftovers(SystemCalls &calls, const std::string &target) {
     }
 }
 
+bool NewFileBeside(SystemCalls &calls, const std::string &target) {
+    const std::string base = baseOf(target);
+    for (const std::string &name : calls.names(DirectoryOf(target).c_str()))
+        if (IsNewFileName(name, base))
+            return true;
+    return false;
+}
 
 } // namespace fartolet::savegame

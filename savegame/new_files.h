@@ -47,4 +47,8 @@ inline constexpr std::time_t kLeftoverAge = 60;
 // A file that another save still holds is locked, and left alone.
 void ClearLeftovers(SystemCalls &calls, const std::string &target);
 
+// Whether a file named like a new file of `target`'s saves stands beside it:
+// another game's save on its way, perhaps, or a leftover.
+bool NewFileBeside(SystemCalls &calls, const std::string &target);
+
 } // namespace fartolet::savegame

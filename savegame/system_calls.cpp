@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace fartolet::savegame {
@@ -63,6 +64,12 @@ std::uint32_t SystemCalls::random() {
     return value;
 }
 std::time_t SystemCalls::now() { return ::time(nullptr); }
+void SystemCalls::pause(unsigned milliseconds) {
+    struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                            static_cast<long>(milliseconds % 1000) * 1'000'000};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
 std::vector<std::string> SystemCalls::names(const char *folder) {
     std::vector<std::string> found;
     DIR *listing = ::opendir(folder);

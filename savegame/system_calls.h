@@ -20,7 +20,7 @@ namespace fartolet::savegame {
 // Most pass their arguments on as they are. Some are Linux's own or are
 // small wrappers: link names an unnamed file through /proc/self/fd, random
 // draws from getrandom, names lists a folder, getflags reads the attributes
-// of chattr, and the xattr calls are Linux's.
+// of chattr, pause sleeps, and the xattr calls are Linux's.
 class SystemCalls {
 public:
     virtual ~SystemCalls() = default;
@@ -49,6 +49,7 @@ public:
     // A random number, for the names of new files.
     virtual std::uint32_t random();
     virtual std::time_t now();
+    virtual void pause(unsigned milliseconds);
     // The names in a folder, "." and ".." left out; empty where it cannot be
     // listed.
     virtual std::vector<std::string> names(const char *folder);

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +30,13 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -388,7 +394,19 @@ TEST_F(PosixStore, ClearsOnlyWhatAKilledSaveLeft) {
     };
     for (const std::string &name : kept)
         write("kept", (dir_ / name).string());
-    if (::geteuid() == 0) { // another user's, where the tests can make one
+    // Another user's: made so where the tests run as root, and else said so
+    // by the look at it, which is all that the clean-up asks.
+    class TheirsIsAnotherUsers final : public SystemCalls {
+    public:
+        int lstat(const char *path, struct stat *info) override {
+            const int result = SystemCalls::lstat(path, info);
+            if (result == 0 && fs::path(path).filename() == "save.sav.fartolet-theirs000000.tmp")
+                info->st_uid = kOtherUser;
+            return result;
+        }
+    };
+    const bool root = ::geteuid() == 0;
+    if (root) {
         ASSERT_EQ(::chown((dir_ / "save.sav.fartolet-theirs000000.tmp").c_str(), kOtherUser, kOtherUser), 0);
     }
     write("left by a killed save", (dir_ / "save.sav.fartolet-abcdefghijkl.tmp").string());
@@ -404,7 +422,7 @@ TEST_F(PosixStore, ClearsOnlyWhatAKilledSaveLeft) {
     const pid_t child = ::fork(); // flock's locks belong to the open file, which the child does not hold
     if (child == 0) {
         ::close(holder);
-        PosixFileStore store;
+        PosixFileStore store = root ? PosixFileStore() : PosixFileStore(std::make_unique<TheirsIsAnotherUsers>());
         ::_exit(Save(s, store, path_) ? 1 : 0);
     }
     int status = 0;
@@ -416,6 +434,49 @@ TEST_F(PosixStore, ClearsOnlyWhatAKilledSaveLeft) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files(), expected);
 }
+
+// Writers blocked on FIFOs until a reader comes. Each dies with the test's
+// process, however that ends, and the last of them with the test.
+class BlockedWriters {
+public:
+    BlockedWriters() = default;
+    BlockedWriters(const BlockedWriters &) = delete;
+    BlockedWriters &operator=(const BlockedWriters &) = delete;
+    ~BlockedWriters() {
+        for (const pid_t writer : writers_) {
+            if (writer > 0) {
+                ::kill(writer, SIGKILL);
+                ::waitpid(writer, nullptr, 0);
+            }
+        }
+    }
+    void start(const fs::path &fifo) {
+        const pid_t parent = ::getpid();
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            // A parent that died before the request was made is seen here.
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+                ::_exit(1);
+            const int fd = ::open(fifo.c_str(), O_WRONLY); // blocks until a reader comes
+            ::_exit(fd >= 0 ? 0 : 1);
+        }
+        writers_.push_back(writer);
+    }
+    // Whether the i-th writer has ended (it is reaped then).
+    bool gone(std::size_t i) {
+        if (writers_[i] > 0 && ::waitpid(writers_[i], nullptr, WNOHANG) == writers_[i])
+            writers_[i] = 0;
+        return writers_[i] <= 0;
+    }
+    void wait(std::size_t i) {
+        if (writers_[i] > 0)
+            ::waitpid(writers_[i], nullptr, 0);
+        writers_[i] = 0;
+    }
+
+private:
+    std::vector<pid_t> writers_;
+};
 
 // The clean-up looks at a name before it opens anything: what is named like
 // a leftover but is no regular file is never opened. Opening a FIFO would
@@ -442,14 +503,9 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
     fs::create_symlink(dir_ / "notes.txt", dir_ / link);
     const bool devices = ::mknod((dir_ / device).c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
     ageLeftovers();
-    std::vector<pid_t> writers;
-    for (const std::string &fifo : fifos) {
-        writers.push_back(::fork());
-        if (writers.back() == 0) {
-            const int fd = ::open((dir_ / fifo).c_str(), O_WRONLY); // blocks until a reader comes
-            ::_exit(fd >= 0 ? 0 : 1);
-        }
-    }
+    BlockedWriters writers;
+    for (const std::string &fifo : fifos)
+        writers.start(dir_ / fifo);
     auto calls = std::make_unique<Opens>();
     const Opens &seen = *calls;
     PosixFileStore store(std::move(calls));
@@ -460,9 +516,9 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
     ::usleep(100'000);
     for (std::size_t i = 0; i < fifos.size(); ++i) {
         EXPECT_EQ(seen.opened.count(fifos[i]), 0u) << fifos[i];
-        EXPECT_EQ(::waitpid(writers[i], nullptr, WNOHANG), 0) << fifos[i] << ": its writer was let go";
+        EXPECT_FALSE(writers.gone(i)) << fifos[i] << ": its writer was let go";
         const int reader = ::open((dir_ / fifos[i]).c_str(), O_RDONLY | O_NONBLOCK);
-        ::waitpid(writers[i], nullptr, 0);
+        writers.wait(i);
         ::close(reader);
         EXPECT_TRUE(fs::is_fifo(dir_ / fifos[i]));
     }
@@ -472,6 +528,103 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
         EXPECT_TRUE(fs::is_character_file(dir_ / device));
     }
     EXPECT_EQ(read(), kPlayedOnce);
+}
+
+namespace {
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto &entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        const std::string stat{std::istreambuf_iterator<char>(in), {}};
+        const auto end = stat.rfind(')'); // the command's name may hold anything
+        if (end == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+} // namespace
+
+// The FIFO test above, killed while its writers are blocked, leaves none of
+// them behind. It runs in a process of its own under a watcher that takes in
+// what it leaves (a subreaper), is stopped once both writers are there, and
+// killed.
+TEST_F(PosixStore, TheFifoTestKilledInTheMiddleLeavesNoWriterBehind) {
+    constexpr const char *kTest = "PosixStore.OpensNothingButARegularFileNamedLikeALeftover";
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::close(report[0]);
+        const auto say = [&](const std::string &what) {
+            [[maybe_unused]] const auto written = ::write(report[1], what.data(), what.size());
+            ::_exit(0);
+        };
+        if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+            say("no subreaper");
+        const pid_t test = ::fork();
+        if (test == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            const std::string filter = std::string("--gtest_filter=") + kTest;
+            ::execl("/proc/self/exe", "savegame_tests", filter.c_str(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        // Two minutes: far more than a sanitized start on two busy cores.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        std::vector<pid_t> writers;
+        while ((writers = childrenOf(test)).size() < 2) {
+            if (std::chrono::steady_clock::now() > deadline || ::waitpid(test, nullptr, WNOHANG) == test) {
+                ::kill(test, SIGKILL);
+                say("the test never had its two writers");
+            }
+            ::sched_yield();
+        }
+        ::kill(test, SIGSTOP); // it cannot let its writers go from here on
+        writers = childrenOf(test);
+        std::vector<int> watches;
+        for (const pid_t writer : writers)
+            watches.push_back(static_cast<int>(::syscall(SYS_pidfd_open, writer, 0)));
+        ::kill(test, SIGKILL);
+        ::waitpid(test, nullptr, 0);
+        const auto killed = std::chrono::steady_clock::now();
+        std::error_code ignored;
+        fs::remove_all(fs::temp_directory_path() / ("fartolet-save-" + std::to_string(test) + "-" +
+                                                    std::string(kTest).substr(std::string(kTest).find('.') + 1)),
+                       ignored);
+        std::string left;
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            struct pollfd ended = {watches[i], POLLIN, 0};
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                killed + std::chrono::minutes(1) - std::chrono::steady_clock::now());
+            if (watches[i] < 0 || ::poll(&ended, 1, static_cast<int>(std::max<long>(wait.count(), 0))) != 1) {
+                left += " " + std::to_string(writers[i]);
+                ::kill(writers[i], SIGKILL); // ended here, so that this test leaves none either
+            }
+            ::waitpid(writers[i], nullptr, 0);
+        }
+        say(left.empty() ? "" : "writers left behind:" + left);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(report[0], buffer, sizeof buffer)) > 0)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    ASSERT_EQ(::waitpid(watcher, nullptr, 0), watcher);
+    EXPECT_EQ(said, "");
 }
 
 // On a file system without unnamed files the new file has its name from the
@@ -701,6 +854,12 @@ TEST_F(PosixStore, RefusesWhatAPlainOpenForWritingWouldRefuse) {
         // A save in a folder below the current one, named relative to it:
         // the new file is made there, not in "/", where a player may not.
         fs::create_directory(folder / "d");
+        // As an ordinary user the body runs in the test's own process,
+        // whose current folder must outlive the scratch folder.
+        struct Back {
+            fs::path to = fs::current_path();
+            ~Back() { std::error_code ignored; fs::current_path(to, ignored); }
+        } back;
         if (::chdir(folder.c_str()) != 0)
             return "no chdir";
         failure = Save(s, store, "d/save.sav");
@@ -862,7 +1021,8 @@ TEST_F(PosixStore, KeepsTheAclAndUserAttributes) {
 // A save keeps the old file's group where the player may give it, as a
 // member of that group may: a save that a group shares stays the group's,
 // and its other members can still read it. Where the player is no member,
-// the save goes through with the player's own group.
+// the save goes through with the player's own group, which it gives no
+// access: that group's members could not read the old file.
 TEST_F(PosixStore, KeepsTheOldFilesGroup) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a member of a group";
@@ -887,9 +1047,112 @@ TEST_F(PosixStore, KeepsTheOldFilesGroup) {
         struct stat info {};
         ASSERT_EQ(::stat(save.c_str(), &info), 0);
         EXPECT_EQ(info.st_gid, member ? kTeam : kPlayer);
-        EXPECT_EQ(info.st_mode & 07777, 0660u);
+        EXPECT_EQ(info.st_mode & 07777, member ? 0660u : 0600u);
         EXPECT_EQ(readFile(save.string()), kPlayedOnce);
     }
+}
+
+// In a setgid folder a new file takes the folder's group. Where the old
+// file's group cannot be given to the new one (the player is no member of
+// it), the new file gives its group no access at all: no member of the
+// folder's group may read a save that they could not read before.
+TEST_F(PosixStore, GivesTheFoldersGroupNoAccessWhereTheOldGroupCannotBeKept) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a member of a group";
+    constexpr gid_t kOldGroup = kTeam - 1; // the player is no member of it
+    const fs::path folder = playerFolder("game");
+    ASSERT_EQ(::chown(folder.c_str(), kPlayer, kTeam), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    const fs::path save = folder / "save.sav";
+    for (const bool member : {true, false}) {
+        SCOPED_TRACE(member ? "a member of the folder's group" : "no member of it");
+        write(kLastSave, save.string());
+        ASSERT_EQ(::chown(save.c_str(), kPlayer, kOldGroup), 0);
+        ASSERT_EQ(::chmod(save.c_str(), 0640), 0);
+        const std::string problem = runAs(
+            kPlayer,
+            [&]() -> std::string {
+                PosixFileStore store;
+                Form1State s = playedOnce();
+                return describe(Save(s, store, save.string()));
+            },
+            member ? std::vector<gid_t>{kTeam} : std::vector<gid_t>{});
+        if (problem == kNoSecondUser)
+            GTEST_SKIP() << problem;
+        EXPECT_EQ(problem, "success");
+        struct stat info {};
+        ASSERT_EQ(::stat(save.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, kTeam);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(readFile(save.string()), kPlayedOnce);
+    }
+}
+
+// The same for any user, with a stand-in: the new file comes with another
+// group than the old one's, which the player may not give it.
+TEST_F(PosixStore, GivesAGroupNoAccessWhereTheOldGroupCannotBeKept) {
+    class OtherGroup final : public SystemCalls {
+    public:
+        // The first look is at the old file; every later one at the new.
+        int fstat(int fd, struct stat *info) override {
+            const int result = SystemCalls::fstat(fd, info);
+            if (result == 0 && looks_++ > 0)
+                info->st_gid += 1;
+            return result;
+        }
+        int fchown(int, uid_t, gid_t) override {
+            errno = EPERM;
+            return -1;
+        }
+
+    private:
+        int looks_ = 0;
+    };
+    for (const mode_t mode : {0640u, 0660u, 0604u}) {
+        SCOPED_TRACE(mode);
+        write(kLastSave);
+        ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+        PosixFileStore store(std::make_unique<OtherGroup>());
+        Form1State s = playedOnce();
+        EXPECT_FALSE(Save(s, store, path_));
+        struct stat info {};
+        ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode & ~S_IRWXG);
+        EXPECT_EQ(read(), kPlayedOnce);
+    }
+
+    // With an ACL that names another user, the mask that it is copied with
+    // is cut too: that user gets no access either.
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint16_t kNamedUser = 0x02, kMask = 0x10;
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {kNamedUser, 6, 23456}, {0x04, 4, 0xFFFFFFFF},
+                             {kMask, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    std::string acl(reinterpret_cast<const char *>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    write(kLastSave);
+    if (::setxattr(path_.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACL";
+    PosixFileStore store(std::make_unique<OtherGroup>());
+    Form1State s = playedOnce();
+    EXPECT_FALSE(Save(s, store, path_));
+    std::string copied(256, '\0');
+    const ssize_t size = ::getxattr(path_.c_str(), "system.posix_acl_access", copied.data(), copied.size());
+    ASSERT_GT(size, static_cast<ssize_t>(sizeof version));
+    std::map<std::uint16_t, std::uint16_t> perms;
+    for (std::size_t at = sizeof version; at + sizeof(Entry) <= static_cast<std::size_t>(size); at += sizeof(Entry)) {
+        Entry entry{};
+        std::memcpy(&entry, copied.data() + at, sizeof entry);
+        perms[entry.tag] = entry.perm;
+    }
+    ASSERT_EQ(perms.count(kNamedUser), 1u);
+    EXPECT_EQ(perms[kMask], 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IRWXG, 0u);
 }
 
 // A folder's default ACL gives every new file an entry of its own; the new
@@ -1039,22 +1302,30 @@ TEST_F(PosixStore, NamesAnotherUsersFileOnlyWhereThatIsTheCause) {
     const struct {
         const char *call;
         int error;
+        bool old; // a save.sav is there to be replaced
         Problem problem;
     } rows[] = {
-        {"open", EACCES, Problem::ForeignFile},    {"open", EPERM, Problem::FileImmutable},
-        {"open", EROFS, Problem::ReadOnlyDisk},    {"rename", EACCES, Problem::ForeignFile},
-        {"rename", EPERM, Problem::ForeignFile},   {"rename", EXDEV, Problem::SystemError},
+        {"open", EACCES, true, Problem::ForeignFile},    {"open", EPERM, true, Problem::FileImmutable},
+        {"open", EROFS, true, Problem::ReadOnlyDisk},    {"rename", EACCES, true, Problem::ForeignFile},
+        {"rename", EPERM, true, Problem::ForeignFile},   {"rename", EXDEV, true, Problem::SystemError},
+        // With no old file, a refused rename is the folder's: nobody's file
+        // stands in the way, so no owner may be named.
+        {"rename", EACCES, false, Problem::FolderNoAccess}, {"rename", EPERM, false, Problem::FolderNoAccess},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(std::string(row.call) + " " + std::to_string(row.error));
-        write(kLastSave);
+        SCOPED_TRACE(std::string(row.call) + " " + std::to_string(row.error) + (row.old ? "" : ", no old file"));
+        fs::remove(path_);
+        if (row.old)
+            write(kLastSave);
         PosixFileStore store(std::make_unique<OthersFile>(row.call, row.error));
         Form1State s = playedOnce();
         const auto failure = Save(s, store, path_);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->problem, row.problem);
-        EXPECT_EQ(failure->previous, PreviousSave::Unchanged);
-        EXPECT_EQ(read(), kLastSave);
+        EXPECT_EQ(failure->previous, row.old ? PreviousSave::Unchanged : PreviousSave::None);
+        if (row.old)
+            EXPECT_EQ(read(), kLastSave);
+        EXPECT_EQ(files(), row.old ? std::vector<std::string>{"save.sav"} : std::vector<std::string>{});
     }
 }
 
@@ -1142,8 +1413,10 @@ TEST_F(PosixStore, TwoGamesSaveIntoOneFolderAtOnce) {
             for (int i = 0; i < kSaves; ++i) {
                 const auto failure = Save(s, store, path_);
                 failed += failure.has_value();
-                // What this game just saved, or what the other saved after it.
-                const std::string now = readFile(path_);
+                // What this game just saved, or what the other saved after
+                // it, read as Load reads it: where a rename removes the old
+                // name first (exFAT, NTFS), the name is missing for a moment.
+                const std::string now = readThrough(store);
                 failed += now != games[0] && now != games[1];
             }
             ::_exit(failed == 0 ? 0 : 1);
@@ -1202,7 +1475,7 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
             for (int i = 0; i < kSaves; ++i) {
                 failed += Save(s, store, path_).has_value();
                 failed += s.Label5.Caption != "Игра сохранена";
-                failed += saves.count(readFile(path_)) == 0;
+                failed += saves.count(readThrough(store)) == 0;
             }
             ::_exit(failed == 0 ? 0 : 1);
         }
@@ -1210,6 +1483,7 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
     }
     std::uint32_t draw = 12345;
     int torn = 0;
+    PosixFileStore reader;
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t victim = ::fork();
         if (victim == 0) {
@@ -1222,7 +1496,7 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
         ::usleep(200 + draw % 3000);
         ::kill(victim, SIGKILL);
         ::waitpid(victim, nullptr, 0);
-        torn += saves.count(read()) == 0;
+        torn += saves.count(readThrough(reader)) == 0;
     }
     for (const pid_t child : savers) {
         int status = 0;
@@ -1233,6 +1507,235 @@ TEST_F(PosixStore, GamesSaveAtOnceWhileOthersAreKilledWithoutUnnamedFiles) {
     EXPECT_EQ(saves.count(read()), 1u);
     for (const std::string &name : files())
         EXPECT_TRUE(name == "save.sav" || name.rfind("save.sav.fartolet-", 0) == 0) << name;
+}
+
+// What exFAT and NTFS do through exfat-fuse and ntfs-3g while another game's
+// save lands: the old save.sav is removed first, at the call named, and that
+// game's new file still stands beside it until it takes the name, by the
+// time this game has paused once (or never, for a leftover).
+class AnotherGamesRename final : public SystemCalls {
+public:
+    AnotherGamesRename(std::string target, std::string pending, std::string call, bool lands)
+        : target_(std::move(target)), pending_(std::move(pending)), call_(std::move(call)), lands_(lands) {}
+    int lstat(const char *path, struct stat *info) override {
+        before("lstat", path);
+        return SystemCalls::lstat(path, info);
+    }
+    int open(const char *path, int flags, mode_t mode) override {
+        before("open", path);
+        return SystemCalls::open(path, flags, mode);
+    }
+    void pause(unsigned milliseconds) override {
+        ++pauses;
+        waited += milliseconds;
+        if (lands_ && removed_ && !landed_)
+            landed_ = ::rename(pending_.c_str(), target_.c_str()) == 0;
+    }
+    int pauses = 0;
+    unsigned waited = 0; // milliseconds
+
+private:
+    void before(const char *call, const char *path) {
+        if (!removed_ && call_ == call && target_ == path)
+            removed_ = ::unlink(target_.c_str()) == 0 || errno == ENOENT;
+    }
+    std::string target_, pending_, call_;
+    bool lands_;
+    bool removed_ = false;
+    bool landed_ = false;
+};
+
+// Where another game's rename removes save.sav for a moment, Save and Load
+// look again and find it: a load reads that game's save, and a save
+// replaces it and keeps its mode, as it would have kept the old file's.
+TEST_F(PosixStore, LooksAgainAtASaveThatAnotherGameIsReplacing) {
+    const std::string kOtherGame = " 77\r\n 7\r\n0\r\n0\r\n";
+    const std::string pending = (dir_ / "save.sav.fartolet-othergame000.tmp").string();
+    const mode_t umask = ::umask(022);
+    const struct {
+        bool save; // else a load
+        const char *call;
+    } rows[] = {{false, "lstat"}, {false, "open"}, {true, "lstat"}, {true, "open"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.save ? "save, " : "load, ") + row.call);
+        write(kLastSave);
+        write(kOtherGame, pending);
+        ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+        ASSERT_EQ(::chmod(pending.c_str(), 0640), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+        const bool modes = (before.st_mode & 07777) == 0640; // not on exFAT, say
+        auto calls = std::make_unique<AnotherGamesRename>(path_, pending, row.call, true);
+        const AnotherGamesRename &seen = *calls;
+        PosixFileStore store(std::move(calls));
+        Form1State s = playedOnce();
+        if (row.save) {
+            EXPECT_EQ(describe(Save(s, store, path_)), "success");
+            EXPECT_EQ(s.Label5.Caption, "Игра сохранена");
+            EXPECT_EQ(read(), kPlayedOnce);
+            struct stat info {};
+            ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+            if (modes)
+                EXPECT_EQ(info.st_mode & 07777, 0640u);
+        } else {
+            const auto failure = Load(s, store, path_);
+            EXPECT_FALSE(failure) << (failure ? LoadFailureMessage(*failure) : "");
+            EXPECT_EQ(s.TextBox1, "77"); // a field is read without its blanks
+        }
+        EXPECT_GE(seen.pauses, 1);
+        EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+        fs::remove(pending);
+    }
+    ::umask(umask);
+}
+
+// A save.sav that is missing with no new file beside it is missing indeed:
+// Load says so at once and a first save is made at once. Beside a leftover
+// that never takes the name, they look again for about two seconds, no more.
+TEST_F(PosixStore, WaitsForAMissingSaveOnlyBesideANewFileAndOnlyAWhile) {
+    const std::string leftover = (dir_ / "save.sav.fartolet-leftover0000.tmp").string();
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside a leftover" : "alone");
+        fs::remove(path_);
+        if (beside)
+            write("left by a killed save", leftover);
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(save ? "save" : "load");
+            auto calls = std::make_unique<AnotherGamesRename>(path_, leftover, "none", false);
+            const AnotherGamesRename &seen = *calls;
+            PosixFileStore store(std::move(calls));
+            Form1State s = playedOnce();
+            if (save) {
+                EXPECT_EQ(describe(Save(s, store, path_)), "success");
+                EXPECT_EQ(read(), kPlayedOnce);
+            } else {
+                const auto failure = Load(s, store, path_);
+                ASSERT_TRUE(failure);
+                EXPECT_EQ(failure->problem, Problem::NotFound);
+            }
+            if (beside) {
+                EXPECT_GE(seen.pauses, 1);
+                EXPECT_LE(seen.waited, 2100u);
+            } else {
+                EXPECT_EQ(seen.pauses, 0);
+            }
+        }
+    }
+}
+
+// Through FUSE the kernel may go on showing a replaced save.sav for up to a
+// second, while opening it says that there is no such file. Load and Save
+// open it again after a pause, and where it stays so for good, Save makes a
+// first save and Load says that there is none, each after about two seconds.
+TEST_F(PosixStore, OpensAgainAFileThatIsGoneWhenOpened) {
+    class GoneWhenOpened final : public SystemCalls {
+    public:
+        GoneWhenOpened(std::string target, int times) : target_(std::move(target)), times_(times) {}
+        int open(const char *path, int flags, mode_t mode) override {
+            if (target_ == path && (flags & O_CREAT) == 0 && times_ != 0) {
+                times_ -= times_ > 0;
+                errno = ENOENT;
+                return -1;
+            }
+            return SystemCalls::open(path, flags, mode);
+        }
+        void pause(unsigned milliseconds) override {
+            ++pauses;
+            waited += milliseconds;
+        }
+        int pauses = 0;
+        unsigned waited = 0;
+
+    private:
+        std::string target_;
+        int times_; // -1: for good
+    };
+    for (const int times : {3, -1}) {
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(std::string(save ? "save, " : "load, ") + std::to_string(times));
+            write(kLastSave);
+            auto calls = std::make_unique<GoneWhenOpened>(path_, times);
+            const GoneWhenOpened &seen = *calls;
+            PosixFileStore store(std::move(calls));
+            Form1State s = playedOnce();
+            if (save) {
+                EXPECT_EQ(describe(Save(s, store, path_)), "success");
+                EXPECT_EQ(read(), kPlayedOnce);
+            } else {
+                const auto failure = Load(s, store, path_);
+                if (times > 0) {
+                    EXPECT_FALSE(failure);
+                    EXPECT_EQ(s.TextBox1, "last good save");
+                } else {
+                    ASSERT_TRUE(failure);
+                    EXPECT_EQ(failure->problem, Problem::NotFound);
+                }
+            }
+            if (times > 0) {
+                EXPECT_EQ(seen.pauses, times);
+            } else {
+                EXPECT_GE(seen.waited, 1000u);
+                EXPECT_LE(seen.waited, 2100u);
+            }
+            EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+        }
+    }
+}
+
+// Four games save and load in one folder at once, through a rename that
+// removes the old name first, as exfat-fuse and ntfs-3g do: no save and no
+// load fails, and every load finds one game's complete save.
+TEST_F(PosixStore, FourGamesSaveAndLoadWhereARenameRemovesTheOldNameFirst) {
+    class RemovesTheOldNameFirst final : public WithoutUnnamedFiles {
+    public:
+        int rename(const char *from, const char *to) override {
+            if (::unlink(to) != 0 && errno != ENOENT)
+                return -1;
+            ::sched_yield(); // another game may look in between, as through FUSE
+            return SystemCalls::rename(from, to);
+        }
+    };
+    constexpr int kRounds = 150;
+    const auto game = [](int n) {
+        Form1State s;
+        fartolet::game::StartUp(s);
+        s.TextBox1 = " " + std::to_string(11 * (n + 1));
+        s.TextBox2 = " " + std::to_string(n + 1);
+        s.Text1 = "0";
+        s.Text2 = "0";
+        return s;
+    };
+    std::set<std::string> saves; // the first fields, as a load reads them
+    for (int n = 0; n < 4; ++n)
+        saves.insert(std::to_string(11 * (n + 1)));
+    write(kLastSave);
+    saves.insert("last good save");
+    std::vector<pid_t> games;
+    for (int n = 0; n < 4; ++n) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            PosixFileStore store(std::make_unique<RemovesTheOldNameFirst>());
+            int failed = 0;
+            for (int i = 0; i < kRounds; ++i) {
+                Form1State s = game(n);
+                // Each failure's message goes to the test's output.
+                if (const auto failure = Save(s, store, path_))
+                    failed += std::fprintf(stderr, "%s\n", SaveFailureMessage(*failure).c_str()) > 0;
+                failed += s.Label5.Caption != "Игра сохранена";
+                if (const auto failure = Load(s, store, path_))
+                    failed += std::fprintf(stderr, "%s\n", LoadFailureMessage(*failure).c_str()) > 0;
+                failed += saves.count(s.TextBox1) == 0;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        games.push_back(child);
+    }
+    for (const pid_t child : games) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
 }
 
 // Hard links planted by another user: a save replaces the name save.sav and

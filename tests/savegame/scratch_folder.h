@@ -243,6 +243,11 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
     std::string read() const { return readFile(path_); }
+    // The whole save, as Load reads it; empty where it cannot be read.
+    std::string readThrough(FileStore &store) const {
+        const ReadResult result = store.ReadHead(path_, kMaxReadBytes);
+        return result.failure || !result.wholeFile ? std::string() : result.bytes;
+    }
     // Makes every file but the save look an hour old, as what a killed save
     // left is by the next save, most times.
     void ageLeftovers() const {
