@@ -11,6 +11,7 @@
 #include "game/spin_cycle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <functional>
 #include <limits>
@@ -45,6 +47,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, QRe
 
 QLineEdit *makeCounterBox(QWidget *parent, const char *name, QLabel *caption, QRect geometry) {
     auto *box = new QLineEdit(parent);
+    MakeReadOnlyBox(box); // before anything is told of it
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(geometry);
     box->setReadOnly(true);
@@ -60,6 +63,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     button->setAutoDefault(false);
+    PressOnReturn(button);
     return button;
 }
 
@@ -253,6 +257,38 @@ void Form1::createMenus() {
     MPlay = help->addAction(QStringLiteral("Как играть"));
     MPlay->setEnabled(false);
     MAbout = help->addAction(QStringLiteral("О программе"), this, &Form1::showAbout);
+
+    // F10 opens the first menu, as on GNOME and in KDE's programs, on its
+    // first item that can be chosen, as Alt and the down arrow leave it.
+    // The menu bar holds the focus while its menus are open, as it does
+    // when Alt opens them: Qt would otherwise give the focus back to the
+    // window's control each time the arrows pass from one menu to the
+    // other, and Orca follow it there, away from the menus. It goes back
+    // to that control once they close.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this, bar, game] {
+        if (!bar->hasFocus())
+            focusBeforeMenus_ = focusWidget();
+        bar->setFocus(Qt::MenuBarFocusReason);
+        bar->setActiveAction(game->menuAction());
+        for (QAction *item : game->actions()) {
+            if (item->isEnabled() && !item->isSeparator()) {
+                game->setActiveAction(item);
+                break;
+            }
+        }
+    });
+    for (QMenu *menu : {game, help}) {
+        connect(menu, &QMenu::aboutToHide, this, [this, bar] {
+            // Once the menu has gone, and no other has opened in its place.
+            QTimer::singleShot(0, this, [this, bar] {
+                if (focusBeforeMenus_ && bar->hasFocus() && !QApplication::activePopupWidget())
+                    focusBeforeMenus_->setFocus(Qt::MenuBarFocusReason);
+                if (!QApplication::activePopupWidget())
+                    focusBeforeMenus_.clear();
+            });
+        });
+    }
 
     MReset->setObjectName(QStringLiteral("MReset"));
     MSave->setObjectName(QStringLiteral("MSave"));

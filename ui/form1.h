@@ -111,6 +111,8 @@ private:
     QAction *MPlay = nullptr;
     QAction *MAbout = nullptr;
 
+    // Where the focus was when F10 opened the menus, to go back to.
+    QPointer<QWidget> focusBeforeMenus_;
     QPointer<Form2> about_;
     QPointer<QMessageBox> failureBox_;
 };
