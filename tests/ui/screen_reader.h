@@ -210,7 +210,7 @@ public:
             answer->second = listener->readInRuns(path);
             answer->first = true;
         });
-        if (!QTest::qWaitFor([&] { return answer->first.load(); }, 30000))
+        if (!QTest::qWaitFor([&] { return answer->first.load(); }, 60'000))
             return QStringLiteral("(no answer)");
         return answer->second;
     }

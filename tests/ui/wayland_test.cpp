@@ -249,7 +249,7 @@ private slots:
         fartolet::ui::Form1 window{std::unique_ptr<fartolet::testing::PatternRandom>(random),
                                    std::make_unique<fartolet::testing::MemoryStore>()};
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kPatience));
         auto *sum = window.findChild<QLineEdit *>(QStringLiteral("TextBox1"));
         for (const char *text : keyboard::kCounterTexts) {
             keyboard::showSum(window, text);

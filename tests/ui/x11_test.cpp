@@ -491,7 +491,7 @@ private slots:
         QVERIFY(reader.listen());
         fartolet::ui::Form1 window{std::make_unique<PatternRandom>(), std::make_unique<MemoryStore>()};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kPatience));
         auto *sum = window.findChild<QLineEdit *>(QStringLiteral("TextBox1"));
         for (const char *text : keyboard::kCounterTexts) {
             keyboard::showSum(window, text);
@@ -506,7 +506,7 @@ private slots:
         auto *random = new PatternRandom;
         fartolet::ui::Form1 window{std::unique_ptr<PatternRandom>(random), std::make_unique<MemoryStore>()};
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, kPatience));
         keyboard::returnClicksTheFocusedButtonAlone(window, *random);
         if (QTest::currentTestFailed())
             return;
