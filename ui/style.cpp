@@ -51,9 +51,9 @@ public:
         if (hint == SH_MessageBox_TextInteractionFlags)
             return Qt::NoTextInteraction;
         if (hint == SH_Menu_AllowActiveAndDisabled) {
-            // Only from an item the arrows rest on: a menu that opens on a
-            // disabled item leaves Orca 43 believing that the focus went
-            // back to the window, and silent from then on.
+            // Only from an item that the arrows rest on: a menu still opens
+            // on its first item that can be chosen, so that Return on a menu
+            // just opened chooses something, as before.
             const auto *menu = qobject_cast<const QMenu *>(widget);
             return menu && menu->activeAction();
         }
