@@ -4,7 +4,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtGlobal>
 
 #include <cstring>
@@ -14,6 +19,7 @@ namespace fartolet::ui {
 namespace {
 
 constexpr char kMessageProperty[] = "fartoletMessageLabel";
+constexpr char kReadOnlyBoxProperty[] = "fartoletReadOnlyBox";
 
 // From Qt 6.8 on a program can ask screen readers to say a message. Before
 // it, screen readers present a notification whenever it becomes showing
@@ -35,6 +41,91 @@ public:
     }
 };
 
+// A read-only box as Qt presents one, but with its text as one run of
+// attributes (none) from its first character to its last, as GTK's entries
+// give it: Qt before 6.8 answers for every offset with a run that ends
+// where it starts, and Orca 43 reads a text in the runs it is told of.
+class ReadOnlyBox final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ReadOnlyBox(QLineEdit *box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return box()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.selectableText = true;
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString attributes(int offset, int *startOffset, int *endOffset) const override {
+        const int count = characterCount();
+        *startOffset = offset < 0 || offset > count ? -1 : 0;
+        *endOffset = offset < 0 || offset > count ? -1 : count;
+        return {};
+    }
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = box()->text();
+        startOffset = qBound(0, startOffset, int(all.size()));
+        endOffset = qBound(startOffset, endOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(box()->text().size()); }
+
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !box()->hasSelectedText())
+            return;
+        *startOffset = box()->selectionStart();
+        *endOffset = box()->selectionEnd();
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex == 0)
+            box()->setSelection(startOffset, endOffset - startOffset);
+    }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0)
+            box()->deselect();
+    }
+
+    // The counters are short and never scroll: each character stands where
+    // the text's advance up to it puts it, from the left of the contents.
+    QRect characterRect(int offset) const override {
+        const QString all = box()->text();
+        if (offset < 0 || offset >= all.size())
+            return {};
+        QStyleOptionFrame option;
+        option.initFrom(box());
+        option.lineWidth = box()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box());
+        const QRect contents = box()->style()->subElementRect(QStyle::SE_LineEditContents, &option, box());
+        const QFontMetrics metrics = box()->fontMetrics();
+        constexpr int kMargin = 2; // QLineEdit's own, left of the text
+        const int top = contents.top() + (contents.height() - metrics.height() + 1) / 2;
+        const QRect local(contents.left() + kMargin + metrics.horizontalAdvance(all.left(offset)), top,
+                          metrics.horizontalAdvance(all.mid(offset, 1)), metrics.height());
+        return QRect(box()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override {
+        return box()->cursorPositionAt(box()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int) override {}
+
+private:
+    QLineEdit *box() const { return static_cast<QLineEdit *>(widget()); }
+};
+
 QAccessibleInterface *roles(const QString &className, QObject *object) {
     if (!object->isWidgetType())
         return nullptr;
@@ -42,6 +133,8 @@ QAccessibleInterface *roles(const QString &className, QObject *object) {
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
     if (!FARTOLET_ANNOUNCEMENTS && className == QLatin1String("QLabel") && object->property(kMessageProperty).toBool())
         return new NotificationLabel(static_cast<QLabel *>(object));
+    if (className == QLatin1String("QLineEdit") && object->property(kReadOnlyBoxProperty).toBool())
+        return new ReadOnlyBox(static_cast<QLineEdit *>(object));
     return nullptr;
 }
 
@@ -59,6 +152,33 @@ void withoutSubscriptionNotices(QtMsgType type, const QMessageLogContext &contex
     qtHandler(type, context, message);
 }
 
+class ReturnPresses final : public QObject {
+public:
+    explicit ReturnPresses(QPushButton *button) : QObject(button) {}
+
+protected:
+    // Down on the key, the click on its release, and the key held down
+    // clicks once: as Space does.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = static_cast<QPushButton *>(watched);
+        if (key->isAutoRepeat())
+            return true;
+        if (event->type() == QEvent::KeyPress) {
+            button->setDown(true);
+        } else if (button->isDown()) {
+            button->setDown(false);
+            button->click();
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 void InstallAccessibility() {
@@ -68,6 +188,10 @@ void InstallAccessibility() {
 }
 
 void MakeMessageLabel(QLabel *label) { label->setProperty(kMessageProperty, true); }
+
+void MakeReadOnlyBox(QLineEdit *box) { box->setProperty(kReadOnlyBoxProperty, true); }
+
+void PressOnReturn(QPushButton *button) { button->installEventFilter(new ReturnPresses(button)); }
 
 void Announce(QLabel *label, bool cameIntoView) {
 #if FARTOLET_ANNOUNCEMENTS

@@ -11,6 +11,7 @@
 #include "game/spin_cycle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <functional>
 #include <limits>
@@ -45,6 +48,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, QRe
 
 QLineEdit *makeCounterBox(QWidget *parent, const char *name, QLabel *caption, QRect geometry) {
     auto *box = new QLineEdit(parent);
+    MakeReadOnlyBox(box); // before anything is told of it
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(geometry);
     box->setReadOnly(true);
@@ -60,6 +64,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     button->setAutoDefault(false);
+    PressOnReturn(button);
     return button;
 }
 
@@ -254,6 +259,19 @@ void Form1::createMenus() {
     MPlay->setEnabled(false);
     MAbout = help->addAction(QStringLiteral("О программе"), this, &Form1::showAbout);
 
+    // The focus goes back where F10 found it once the menus have closed.
+    for (QMenu *menu : {game, help}) {
+        connect(menu, &QMenu::aboutToHide, this, [this, bar] {
+            // Once the menu has gone, and no other has opened in its place.
+            QTimer::singleShot(0, this, [this, bar] {
+                if (focusBeforeMenus_ && focusWidget() == bar && !QApplication::activePopupWidget())
+                    focusBeforeMenus_->setFocus(Qt::MenuBarFocusReason);
+                if (!QApplication::activePopupWidget())
+                    focusBeforeMenus_.clear();
+            });
+        });
+    }
+
     MReset->setObjectName(QStringLiteral("MReset"));
     MSave->setObjectName(QStringLiteral("MSave"));
     MLoad->setObjectName(QStringLiteral("MLoad"));
@@ -275,6 +293,35 @@ void Form1::closeEvent(QCloseEvent *event) {
     if (about_)
         about_->keeper().keepInView();
     event->accept();
+}
+
+// F10 opens the first menu, as on GNOME and in KDE's programs, on its
+// first item that can be chosen, as Alt and the down arrow leave it. It
+// comes here from whichever control has the focus, as none takes F10; a
+// window shortcut would need the window active, which a desktop without a
+// keyboard (weston's headless output) never makes it.
+//
+// The menu bar holds the focus while its menus are open, as it does when
+// Alt opens them: Qt would otherwise give the focus back to the window's
+// control each time the arrows pass from one menu to the other, and Orca
+// follow it there, away from the menus (see createMenus).
+void Form1::keyPressEvent(QKeyEvent *event) {
+    if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    QMenuBar *bar = menuBar();
+    QMenu *game = bar->actions().constFirst()->menu();
+    if (focusWidget() != bar)
+        focusBeforeMenus_ = focusWidget();
+    bar->setFocus(Qt::MenuBarFocusReason);
+    bar->setActiveAction(game->menuAction());
+    for (QAction *item : game->actions()) {
+        if (item->isEnabled() && !item->isSeparator()) {
+            game->setActiveAction(item);
+            break;
+        }
+    }
 }
 
 void Form1::showEvent(QShowEvent *event) {

@@ -55,6 +55,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -111,6 +112,8 @@ private:
     QAction *MPlay = nullptr;
     QAction *MAbout = nullptr;
 
+    // Where the focus was when F10 opened the menus, to go back to.
+    QPointer<QWidget> focusBeforeMenus_;
     QPointer<Form2> about_;
     QPointer<QMessageBox> failureBox_;
 };

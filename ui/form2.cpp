@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form2.h"
 
+#include "accessibility.h"
 #include "fonts.h"
 #include "symbol_pictures.h"
 #include "window_keeper.h"
@@ -54,6 +55,7 @@ Form2::Form2(QWidget *parent)
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setGeometry(140, 180, 91, 31);
     ok->setAutoDefault(false);
+    PressOnReturn(ok);
     ok->setFocus();
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -5,7 +5,10 @@
 #include "fonts.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOption>
 
 namespace fartolet::ui {
 
@@ -21,8 +24,23 @@ namespace {
 // screen reader of every change to a selectable label through an interface
 // that such a label does not have, and says so on standard error, line after
 // line, while Orca listens. The screen reader reads the text all the same.
+//
+// The arrows in a menu rest on a disabled item too, drawn grey as it is,
+// so that a screen reader says it is there and unavailable (see styleHint): otherwise a
+// player who listens would never learn of «Как играть». Styles such as Fusion
+// draw no highlight behind a disabled item, so the player who looks would
+// not see where the arrows are: a pale one is laid under its grey text.
 class GameStyle final : public QProxyStyle {
 public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+        if (element == CE_MenuItem && (option->state & State_Selected) && !(option->state & State_Enabled)) {
+            QColor pale = option->palette.color(QPalette::Active, QPalette::Highlight);
+            pale.setAlpha(64);
+            painter->fillRect(option->rect, pale);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override {
         if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
             return {};
@@ -32,6 +50,13 @@ public:
                   QStyleHintReturn *returned) const override {
         if (hint == SH_MessageBox_TextInteractionFlags)
             return Qt::NoTextInteraction;
+        if (hint == SH_Menu_AllowActiveAndDisabled) {
+            // Only from an item that the arrows rest on: a menu still opens
+            // on its first item that can be chosen, so that Return on a menu
+            // just opened chooses something, as before.
+            const auto *menu = qobject_cast<const QMenu *>(widget);
+            return menu && menu->activeAction();
+        }
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 };

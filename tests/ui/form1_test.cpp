@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, driven through its real widgets.
+#include "keyboard_player.h"
 #include "test_doubles.h"
 
 #include "game/form1_state.h"
@@ -408,16 +409,46 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QCOMPARE(QApplication::focusWidget(), f.spin());
-        // Neither button is a default button: Enter and Return press none.
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-            QTest::keyClick(f.spin(), key);
-        QVERIFY(!f.timerRunning());
         QTest::keyClick(f.spin(), Qt::Key_Space);
         QVERIFY(f.timerRunning());
         QCOMPARE(QApplication::focusWidget(), f.stop());
         QTest::keyClick(f.stop(), Qt::Key_Space);
         QCOMPARE(f.box("TextBox2"), QStringLiteral(" 1"));
         QCOMPARE(QApplication::focusWidget(), f.spin());
+    }
+
+    // Neither button is a default button, yet Return and Enter click the
+    // one that has the focus, as Space does, and no other.
+    void playsWithReturnAndEnter() {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        fartolet::testing::keyboard::returnClicksTheFocusedButtonAlone(f.window, *f.random);
+    }
+
+    void f10AndTheArrowsReachEveryMenuItem() {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        fartolet::testing::keyboard::f10AndTheArrowsReachEveryItem(f.window, *f.random);
+    }
+
+    // A screen reader reads a counter's whole text in the runs of
+    // attributes it is told of; Orca 43 read "100" as "10" and "0" as nothing.
+    void screenReadersReadEachCounterWhole() {
+        Fixture f;
+        for (const char *text : fartolet::testing::keyboard::kCounterTexts) {
+            f.withSum(text);
+            QLineEdit *box = f.get<QLineEdit>("TextBox1");
+            QCOMPARE(fartolet::testing::keyboard::readInRuns(box), QString::fromLatin1(text));
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(box);
+            QCOMPARE(read->text(QAccessible::Value), QString::fromLatin1(text));
+            QVERIFY(read->state().readOnly);
+            int start = -1, end = -1;
+            // The caret after the last character is in the one run too.
+            read->textInterface()->attributes(box->text().size(), &start, &end);
+            QCOMPARE(std::pair(start, end), std::pair(0, int(box->text().size())));
+        }
+        for (const char *box : {"TextBox2", "Text1", "Text2"})
+            QCOMPARE(fartolet::testing::keyboard::readInRuns(f.get<QLineEdit>(box)), QString());
     }
 
     void tabPutsStopLast() {

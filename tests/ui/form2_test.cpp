@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The About window and the program's lifetime with both windows.
+#include "keyboard_player.h"
 #include "test_doubles.h"
 
 #include "ui/accessibility.h"
@@ -189,6 +190,12 @@ private slots:
         QCOMPARE(visibleAboutWindows(), 1);
         QCOMPARE(window.aboutWindow()->geometry(), place);
         window.aboutWindow()->close();
+    }
+
+    void returnAndEnterClickOk() {
+        Form1 window(std::make_unique<PatternRandom>());
+        window.show();
+        fartolet::testing::keyboard::returnClicksAboutsOk(window);
     }
 
     void leavesTheMainWindowPlayable() {

@@ -16,11 +16,19 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QAccessible>
+#include <QDBusObjectPath>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QThread>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <utility>
 
 namespace fartolet::testing {
 
@@ -52,6 +60,61 @@ public:
                             SLOT(stateChanged(QDBusMessage))) &&
                bus_.connect(QString(), QString(), events, QStringLiteral("Announcement"), this,
                             SLOT(announcement(QDBusMessage)));
+    }
+
+    // The text of this program's accessible at `path` as Orca 43 reads a
+    // text: in the runs of attributes that it is told of, each asked for at
+    // the offset where the one before ended. Null where no program on the
+    // bus has a text there.
+    QString readInRuns(const QString &path) {
+        const QString text = QStringLiteral("org.a11y.atspi.Text");
+        QDBusMessage programs = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root"),
+            QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+        const QDBusMessage found = bus_.call(programs, QDBus::Block, 5000);
+        if (found.type() != QDBusMessage::ReplyMessage || found.arguments().isEmpty())
+            return {};
+        const QDBusArgument list = found.arguments().at(0).value<QDBusArgument>();
+        QStringList services;
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath root;
+            list.beginStructure();
+            list >> service >> root;
+            list.endStructure();
+            services << service;
+        }
+        list.endArray();
+        for (const QString &service : services) {
+            QDBusMessage count = QDBusMessage::createMethodCall(
+                service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+            count << text << QStringLiteral("CharacterCount");
+            const QDBusReply<QDBusVariant> characters = bus_.call(count, QDBus::Block, 5000);
+            if (!characters.isValid())
+                continue;
+            QString read;
+            const int characterCount = characters.value().variant().toInt();
+            for (int offset = 0; offset < characterCount;) {
+                QDBusMessage run =
+                    QDBusMessage::createMethodCall(service, path, text, QStringLiteral("GetAttributeRun"));
+                run << offset << false;
+                const QDBusMessage attributes = bus_.call(run, QDBus::Block, 5000);
+                if (attributes.type() != QDBusMessage::ReplyMessage || attributes.arguments().size() < 3)
+                    return read + QStringLiteral("(no run at %1)").arg(offset);
+                const int start = qMax(attributes.arguments().at(1).toInt(), offset);
+                const int end = attributes.arguments().at(2).toInt();
+                if (end > start) {
+                    QDBusMessage part = QDBusMessage::createMethodCall(service, path, text, QStringLiteral("GetText"));
+                    part << start << end;
+                    const QDBusReply<QString> said = bus_.call(part, QDBus::Block, 5000);
+                    read += said.isValid() ? said.value() : QStringLiteral("(no text)");
+                }
+                offset = qMax(end, offset + 1);
+            }
+            return read;
+        }
+        return {};
     }
 
     void stop() {
@@ -135,6 +198,21 @@ public:
         QMetaObject::invokeMethod(
             listener_, [this, at, &listening] { listening = listener_->listen(at); }, Qt::BlockingQueuedConnection);
         return listening;
+    }
+
+    // A widget's text as Orca 43 reads it (Listener::readInRuns), asked
+    // over the bus while the program goes on answering from its own thread.
+    QString readInRuns(QWidget *widget) {
+        const QString path = QStringLiteral("/org/a11y/atspi/accessible/%1")
+                                 .arg(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+        auto answer = std::make_shared<std::pair<std::atomic<bool>, QString>>();
+        QMetaObject::invokeMethod(listener_, [listener = listener_, path, answer] {
+            answer->second = listener->readInRuns(path);
+            answer->first = true;
+        });
+        if (!QTest::qWaitFor([&] { return answer->first.load(); }, 60'000))
+            return QStringLiteral("(no answer)");
+        return answer->second;
     }
 
     // What was heard so far, in the order it came.

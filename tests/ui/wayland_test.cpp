@@ -4,8 +4,13 @@
 // started by this test for itself, with its debugging interface open so that
 // the test can read where weston shows each surface.
 #include "desktop_session.h"
+#include "keyboard_player.h"
+
+#include "ui/accessibility.h"
+#include "ui/style.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +25,7 @@
 
 using fartolet::testing::BothWindows;
 using fartolet::testing::kPatience;
+namespace keyboard = fartolet::testing::keyboard;
 
 namespace {
 
@@ -99,6 +105,13 @@ class WaylandTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program runs: what screen readers are told, and the style in
+    // which the arrows in a menu rest on a disabled item.
+    void initTestCase() {
+        fartolet::ui::InstallAccessibility();
+        fartolet::ui::InstallStyle();
+    }
+
     // The windows are weston's: Qt speaks Wayland, and weston shows both.
     void westonShowsBothWindows() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
@@ -226,6 +239,31 @@ private slots:
         bringAboutForward(both, false);
         QCOMPARE(onScreen(title), back);
         both.about->close();
+    }
+
+    // A player who plays by the keyboard alone: Return and Enter click the
+    // focused button of either window, and F10 and the arrows reach every
+    // item of the menus; a screen reader reads each counter's whole text.
+    void playsByTheKeyboardAlone() {
+        auto *random = new fartolet::testing::PatternRandom;
+        fartolet::ui::Form1 window{std::unique_ptr<fartolet::testing::PatternRandom>(random),
+                                   std::make_unique<fartolet::testing::MemoryStore>()};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kPatience));
+        auto *sum = window.findChild<QLineEdit *>(QStringLiteral("TextBox1"));
+        for (const char *text : keyboard::kCounterTexts) {
+            keyboard::showSum(window, text);
+            QCOMPARE(keyboard::readInRuns(sum), QString::fromLatin1(text));
+        }
+        keyboard::showSum(window, "100");
+        // weston's headless output has no keyboard.
+        keyboard::returnClicksTheFocusedButtonAlone(window, *random, keyboard::OnBoxes::DoNotPress);
+        if (QTest::currentTestFailed())
+            return;
+        keyboard::f10AndTheArrowsReachEveryItem(window, *random);
+        if (QTest::currentTestFailed())
+            return;
+        keyboard::returnClicksAboutsOk(window);
     }
 
     // An About window that the player closed stays closed when the main

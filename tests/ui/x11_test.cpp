@@ -6,9 +6,11 @@
 // do to a window, such as minimising it, is done here through xdotool, as a
 // task bar would.
 #include "desktop_session.h"
+#include "keyboard_player.h"
 #include "screen_reader.h"
 
 #include "ui/accessibility.h"
+#include "ui/style.h"
 
 #include <QApplication>
 #include <QDBusObjectPath>
@@ -41,6 +43,7 @@ using fartolet::testing::PatternRandom;
 using fartolet::testing::ScreenReader;
 using fartolet::testing::StartServer;
 using fartolet::ui::Form2;
+namespace keyboard = fartolet::testing::keyboard;
 
 namespace {
 
@@ -212,6 +215,9 @@ class X11Test : public QObject {
 private slots:
     void initTestCase() {
         fartolet::ui::InstallAccessibility();
+        // The program's own style, in which the arrows in a menu rest on a
+        // disabled item.
+        fartolet::ui::InstallStyle();
         // A desktop with a global menu (KDE Plasma's, Unity's) owns the
         // registrar's name on the session bus before any program starts;
         // here the suite owns it on its own bus.
@@ -499,6 +505,38 @@ private slots:
         }
         // Nothing took the keyboard focus from the buttons.
         QCOMPARE(QApplication::focusWidget(), spin);
+    }
+
+    // A blind player reads each counter's whole text, over the bus as Orca
+    // asks for it: Orca 43 read «100» as «10» and «0» as nothing.
+    void screenReadersReadEachCounterWhole() {
+        ScreenReader reader;
+        QVERIFY(reader.listen());
+        fartolet::ui::Form1 window{std::make_unique<PatternRandom>(), std::make_unique<MemoryStore>()};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kPatience));
+        auto *sum = window.findChild<QLineEdit *>(QStringLiteral("TextBox1"));
+        for (const char *text : keyboard::kCounterTexts) {
+            keyboard::showSum(window, text);
+            QCOMPARE(reader.readInRuns(sum), QString::fromLatin1(text));
+        }
+    }
+
+    // A player who plays by the keyboard alone: Return and Enter click the
+    // focused button of either window, and F10 and the arrows reach every
+    // item of the menus.
+    void playsByTheKeyboardAlone() {
+        auto *random = new PatternRandom;
+        fartolet::ui::Form1 window{std::unique_ptr<PatternRandom>(random), std::make_unique<MemoryStore>()};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kPatience));
+        keyboard::returnClicksTheFocusedButtonAlone(window, *random);
+        if (QTest::currentTestFailed())
+            return;
+        keyboard::f10AndTheArrowsReachEveryItem(window, *random);
+        if (QTest::currentTestFailed())
+            return;
+        keyboard::returnClicksAboutsOk(window);
     }
 
     // The real program starts without loading an image-format plugin or an
