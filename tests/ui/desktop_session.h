@@ -31,12 +31,6 @@
 
 namespace fartolet::testing {
 
-// How long a suite waits for anything that a passing run sees come: the
-// deadline is reached only where it never comes, so it is set for a busy
-// machine of two cores under the sanitizers, many times slower than an idle
-// one, and a run that passes waits no longer for it.
-constexpr int kPatience = 60'000;
-
 // Waits up to kPatience for `up`, looking again every tenth of a second:
 // for the moments before a Qt application runs.
 inline bool WaitUntil(const std::function<bool()> &up) {

@@ -33,6 +33,7 @@
 
 using fartolet::game::Form1State;
 using fartolet::game::Symbol;
+using fartolet::testing::kPatience;
 using fartolet::testing::MemoryStore;
 using fartolet::testing::PatternRandom;
 using fartolet::ui::Form1;
@@ -151,7 +152,7 @@ private slots:
     void startsWithItsTitleAndName() {
         Fixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, kPatience));
         QCOMPARE(f.window.windowTitle(), QStringLiteral("ФАРТОЛЁТ 1.0"));
         QCOMPARE(f.window.objectName(), QStringLiteral("Form1")); // the name that tools look for
         QCOMPARE(f.status()->text(), QStringLiteral("ФАРТОЛЁТ"));
@@ -230,7 +231,7 @@ private slots:
         QApplication::setStyle(QStyleFactory::create(style));
         {
             Fixture f;
-            QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window, kPatience));
             QCOMPARE(f.window.centralWidget()->size(), QSize(312, 308));
             QCOMPARE(f.window.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(225, 133));
             QCOMPARE(f.window.size(), QSize(312, 308 + f.window.menuBar()->height()));
@@ -278,7 +279,7 @@ private slots:
     void hasAFixedGreenClientArea() {
         Fixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, kPatience));
         QCOMPARE(f.window.centralWidget()->size(), QSize(312, 308));
         // Where a window manager lets a program place itself, the client
         // area below the menu bar stands at (225, 133) on the screen.
@@ -351,7 +352,7 @@ private slots:
     void drawsTheCaptionsAsLaidOut() {
         Fixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, kPatience));
         const QImage shot = f.clientArea();
         const struct {
             const char *name;
@@ -407,7 +408,7 @@ private slots:
     void playsWithTheSpaceBar() {
         Fixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window, kPatience));
         QCOMPARE(QApplication::focusWidget(), f.spin());
         QTest::keyClick(f.spin(), Qt::Key_Space);
         QVERIFY(f.timerRunning());
@@ -421,13 +422,13 @@ private slots:
     // one that has the focus, as Space does, and no other.
     void playsWithReturnAndEnter() {
         Fixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window, kPatience));
         fartolet::testing::keyboard::returnClicksTheFocusedButtonAlone(f.window, *f.random);
     }
 
     void f10AndTheArrowsReachEveryMenuItem() {
         Fixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window, kPatience));
         fartolet::testing::keyboard::f10AndTheArrowsReachEveryItem(f.window, *f.random);
     }
 
@@ -454,7 +455,7 @@ private slots:
     void tabPutsStopLast() {
         Fixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window, kPatience));
         QTest::mouseClick(f.spin(), Qt::LeftButton); // so that Stop takes part
         QWidget *w = f.get<QLineEdit>("TextBox1");
         w->setFocus();
@@ -468,17 +469,17 @@ private slots:
         // so do Stop and Spin pressed through their accessible action, as a
         // screen reader's user may press them without moving the focus.
         const int reseeds = f.random->reseeds;
-        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= reseeds + 2, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= reseeds + 2, kPatience);
         QCOMPARE(QApplication::focusWidget(), f.get<QLineEdit>("TextBox1"));
         const auto press = [](QWidget *button) {
             QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
             actions->doAction(QAccessibleActionInterface::pressAction());
         };
         press(f.stop()); // a click that the button shows for a moment
-        QTRY_VERIFY_WITH_TIMEOUT(f.spin()->isEnabled(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.spin()->isEnabled(), kPatience);
         QCOMPARE(QApplication::focusWidget(), f.get<QLineEdit>("TextBox1"));
         press(f.spin());
-        QTRY_VERIFY_WITH_TIMEOUT(f.stop()->isEnabled(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.stop()->isEnabled(), kPatience);
         QCOMPARE(QApplication::focusWidget(), f.get<QLineEdit>("TextBox1"));
     }
 
@@ -489,7 +490,7 @@ private slots:
         QCOMPARE(timer->interval(), 100);
         QCOMPARE(timer->timerType(), Qt::PreciseTimer);
         QTest::qWait(250);
-        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, 5000); // a loaded machine may be late
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, kPatience);
         QCOMPARE(f.reelPicture("Image1"), f.holderPicture(1)); // lemon, grapes, banana
         QCOMPARE(f.reelPicture("Image3"), f.holderPicture(3));
         QCOMPARE(f.counters(), (QStringList{"100", "", "", ""}));
@@ -511,7 +512,7 @@ private slots:
         // The next game's reels turn on the timer again.
         QTest::mouseClick(f.spin(), Qt::LeftButton);
         QVERIFY(f.timerRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= ticksBeforeStop + 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= ticksBeforeStop + 2, kPatience);
     }
 
     void resetsFromOver() {
@@ -538,7 +539,7 @@ private slots:
         Fixture f;
         f.withSum("0");
         QTest::mouseClick(f.spin(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, kPatience);
         QCOMPARE(f.status()->text(), QStringLiteral("ВЫ ПРОИГРАЛИ!"));
         QVERIFY(f.status()->isVisibleTo(&f.window));
         for (const QWidget *w : {static_cast<QWidget *>(f.spin()), static_cast<QWidget *>(f.stop())})
@@ -547,14 +548,14 @@ private slots:
         QVERIFY(f.action("MLoad")->isEnabled() && f.action("MExit")->isEnabled() && f.action("MAbout")->isEnabled());
         QVERIFY(f.timerRunning());
         const int ticks = f.random->reseeds;
-        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds > ticks, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds > ticks, kPatience);
     }
 
     void reportsASumThatIsNotANumber() {
         Fixture f;
         f.withSum("abc");
         QTest::mouseClick(f.spin(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.random->reseeds >= 1, kPatience);
         QCOMPARE(f.status()->text(), QString::fromUtf8(fartolet::game::caption::SumNotANumber.data()));
         QVERIFY(f.status()->isVisibleTo(&f.window));
         QVERIFY(f.timerRunning());
@@ -602,7 +603,7 @@ private slots:
         QVERIFY(f.status()->isVisibleTo(&f.window));
         QVERIFY(f.stop()->isEnabled() && f.timerRunning());
         // The next tick hides the message again.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.status()->isVisibleTo(&f.window), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.status()->isVisibleTo(&f.window), kPatience);
     }
 
     void tellsThePlayerWhenAFileFails() {
@@ -754,7 +755,7 @@ private slots:
     void resetGivesTheFocusBackToSpin() {
         Fixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window, kPatience));
         f.withSum("1");
         QTest::keyClick(f.spin(), Qt::Key_Space);
         QTest::keyClick(f.stop(), Qt::Key_Space);
@@ -774,7 +775,7 @@ private slots:
     void frameLinesAreEven() {
         Fixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, kPatience));
         // The whole window: below the menu bar the client area may start
         // between two pixels of the screen.
         const QImage whole = f.window.grab().toImage();

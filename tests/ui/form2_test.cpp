@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+using fartolet::testing::kPatience;
 using fartolet::testing::PatternRandom;
 using fartolet::ui::Form1;
 using fartolet::ui::Form2;
@@ -59,7 +60,7 @@ private slots:
     void showsItsTitleSizeAndPlace() {
         Form2 about;
         about.show();
-        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QVERIFY(QTest::qWaitForWindowActive(&about, kPatience));
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
         QCOMPARE(about.objectName(), QStringLiteral("Form2"));
         QCOMPARE(about.size(), QSize(369, 218));
@@ -114,7 +115,7 @@ private slots:
         Form2 about;
         main.show();
         about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main) && QTest::qWaitForWindowExposed(&about));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, kPatience) && QTest::qWaitForWindowExposed(&about, kPatience));
         const QPoint menuBar = main.centralWidget()->mapTo(&main, QPoint(0, 0));
         const struct {
             const QWidget *window;
@@ -140,7 +141,7 @@ private slots:
     void drawsItsTextsAsLaidOut() {
         Form2 about;
         about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QVERIFY(QTest::qWaitForWindowExposed(&about, kPatience));
         const QImage shot = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const struct {
             const char *name;
@@ -204,7 +205,7 @@ private slots:
         window.show();
         action(window, "MAbout")->trigger();
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(random->reseeds >= 2, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(random->reseeds >= 2, kPatience);
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
         QCOMPARE(window.state().TextBox2, std::string(" 1"));
         window.aboutWindow()->close();

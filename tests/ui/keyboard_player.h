@@ -24,10 +24,6 @@
 
 namespace fartolet::testing::keyboard {
 
-// How long a check waits for what a passing run sees come at once: set, as
-// the desktop suites' own deadline, for a busy machine under the sanitizers.
-constexpr int kDeadline = 60'000;
-
 // Counter texts as the game writes them and as a loaded game brings them:
 // a sign slot ahead of one or two digits, the start's "100", Reset's "0",
 // four digits, a loss.
@@ -136,22 +132,22 @@ inline void f10AndTheArrowsReachEveryItem(ui::Form1 &window, PatternRandom &rand
     const auto closeMenus = [&](QWidget *focusAfter) {
         if (QMenu *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
             QTest::keyClick(open, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!game->isVisible() && !help->isVisible(), kDeadline);
-        QTRY_COMPARE_WITH_TIMEOUT(window.focusWidget(), focusAfter, kDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!game->isVisible() && !help->isVisible(), kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(window.focusWidget(), focusAfter, kPatience);
         // Qt's offscreen platform leaves the closed menu the focus window,
         // where a desktop gives the window its focus back.
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
             window.activateWindow();
-            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window.windowHandle(), kDeadline);
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window.windowHandle(), kPatience);
         }
     };
 
     QCOMPARE(window.focusWidget(), spin);
     press(window, Qt::Key_F10);
-    QTRY_VERIFY_WITH_TIMEOUT(game->isVisible(), kDeadline);
+    QTRY_VERIFY_WITH_TIMEOUT(game->isVisible(), kPatience);
     QCOMPARE(game->activeAction(), child<QAction>(window, "MReset"));
     QTest::keyClick(game, Qt::Key_Right);
-    QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kDeadline);
+    QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kPatience);
     QVERIFY(!game->isVisible());
     QCOMPARE(help->activeAction(), child<QAction>(window, "MAbout"));
     // The menu bar holds the focus while the arrows pass from menu to menu:
@@ -184,7 +180,7 @@ inline void f10AndTheArrowsReachEveryItem(ui::Form1 &window, PatternRandom &rand
     press(window, Qt::Key_Space);
     QCOMPARE(window.focusWidget(), stop);
     press(window, Qt::Key_F10);
-    QTRY_VERIFY_WITH_TIMEOUT(game->isVisible(), kDeadline);
+    QTRY_VERIFY_WITH_TIMEOUT(game->isVisible(), kPatience);
     QCOMPARE(game->activeAction(), child<QAction>(window, "MSave"));
     closeMenus(stop);
     random.Queue(game::Symbol::Lemon, game::Symbol::Grapes, game::Symbol::Apple);
@@ -203,13 +199,13 @@ inline void returnClicksAboutsOk(ui::Form1 &window) {
         child<QAction>(window, "MAbout")->trigger();
         QWidget *about = window.aboutWindow();
         QVERIFY(about);
-        QTRY_VERIFY_WITH_TIMEOUT(about->isVisible(), kDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(about->isVisible(), kPatience);
         auto *ok = about->findChild<QPushButton *>(QStringLiteral("Command1"));
         QCOMPARE(about->focusWidget(), ok);
         QTest::keyClick(ok, Qt::Key_Escape);
         QVERIFY(about->isVisible());
         QTest::keyClick(ok, key, modifiers);
-        QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), kDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), kPatience);
     }
 }
 

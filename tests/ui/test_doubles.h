@@ -16,6 +16,12 @@
 
 namespace fartolet::testing {
 
+// How long a window suite waits for anything that a passing run sees come:
+// the deadline is reached only where it never comes, so it is set for a
+// busy machine of two cores under the sanitizers, many times slower than an
+// idle one, and a run that passes waits no longer for it.
+constexpr int kPatience = 60'000;
+
 // Queued draws first, then a repeating pattern, so that a timer tick that
 // comes at any moment always has something to draw.
 class PatternRandom final : public ScriptedRandom {
