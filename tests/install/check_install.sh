@@ -131,31 +131,7 @@ else
     cp -a "$source/." "$tree"
     rm -rf "$tree/build"
 fi
-# reuse before version 3 (Debian 12 has 1.1) reads no REUSE.toml: there the
-# check hands it the same facts in the older form, .reuse/dep5, in its place.
-probe=$scratch/reuse-probe
-mkdir -p "$probe/LICENSES"
-cp "$source/LICENSES/CC0-1.0.txt" "$probe/LICENSES/"
-: >"$probe/empty"
-printf 'version = 1\n[[annotations]]\npath = "empty"\nSPDX-FileCopyrightText = "-"\nSPDX-License-Identifier = "CC0-1.0"\n' \
-    >"$probe/REUSE.toml"
-if ! (cd "$probe" && reuse lint >/dev/null 2>&1); then
-    mkdir -p "$tree/.reuse"
-    python3 - "$tree/REUSE.toml" >"$tree/.reuse/dep5" <<'EOF'
-import sys, tomllib
-with open(sys.argv[1], "rb") as f:
-    annotations = tomllib.load(f)["annotations"]
-print("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
-for a in annotations:
-    paths = [a["path"]] if isinstance(a["path"], str) else a["path"]
-    print()
-    print("Files:", " ".join(p.replace("**", "*") for p in paths))
-    print("Copyright:", a["SPDX-FileCopyrightText"])
-    print("License:", a["SPDX-License-Identifier"])
-EOF
-    rm "$tree/REUSE.toml"
-fi
-(cd "$tree" && reuse lint >"$scratch/reuse.log" 2>&1) || { cat "$scratch/reuse.log"; fail "reuse lint"; }
+"$source/scripts/reuse-lint" >"$scratch/reuse.log" 2>&1 || { cat "$scratch/reuse.log"; fail "reuse lint"; }
 passed
 
 # The packages are made as a Debian 13 login makes them, whose umask leaves
