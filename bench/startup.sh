@@ -11,8 +11,12 @@
 #   bench/startup.sh [BUILD_DIR] [ROUNDS]    (build/default, 25)
 # Needs xvfb (apt-get install xvfb). Every wait is bounded.
 set -eu
+. "$(dirname "$0")/arguments.sh"
+[ $# -le 2 ] || wrong "at most two arguments"
 build=${1:-build/default}
 rounds=${2:-25}
+whole_number "$rounds" ROUNDS
+built "$build" app/fartolet bench/startup_floor bench/startup_watch
 game=$(realpath "$build/app/fartolet")
 floor=$(realpath "$build/bench/startup_floor")
 watch=$(realpath "$build/bench/startup_watch")

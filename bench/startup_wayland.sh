@@ -10,8 +10,12 @@
 #   bench/startup_wayland.sh [BUILD_DIR] [ROUNDS]    (build/default, 25)
 # Needs weston and qt6-wayland. Every wait is bounded.
 set -eu
+. "$(dirname "$0")/arguments.sh"
+[ $# -le 2 ] || wrong "at most two arguments"
 build=${1:-build/default}
 rounds=${2:-25}
+whole_number "$rounds" ROUNDS
+built "$build" app/fartolet bench/startup_floor bench/commit_watch
 game=$(realpath "$build/app/fartolet")
 floor=$(realpath "$build/bench/startup_floor")
 watch=$(realpath "$build/bench/commit_watch")

@@ -9,10 +9,16 @@
 #   bench/tick.sh x11|wayland [BUILD_DIR] [SECONDS] [ROUNDS]    (build/default, 60, 6)
 # Needs xvfb or weston, and taskset (util-linux).
 set -eu
-platform=${1:?x11 or wayland}
+. "$(dirname "$0")/arguments.sh"
+[ $# -ge 1 ] && [ $# -le 4 ] || wrong "one to four arguments"
+platform=$1
+case $platform in x11 | wayland) ;; *) wrong "x11 or wayland, not \"$platform\"" ;; esac
 build=${2:-build/default}
 seconds=${3:-60}
 rounds=${4:-6}
+whole_number "$seconds" SECONDS
+whole_number "$rounds" ROUNDS
+built "$build" bench/window_bench bench/tick_floor
 bench=$(realpath "$build/bench/window_bench")
 floor=$(realpath "$build/bench/tick_floor")
 . "$(dirname "$0")/own_display.sh"

@@ -9,10 +9,18 @@
 #   bench/tick_instructions.sh x11|wayland [BUILD_DIR] [SHORT] [LONG]    (build/default, 10, 30)
 # Needs valgrind, and xvfb or weston.
 set -eu
-platform=${1:?x11 or wayland}
+. "$(dirname "$0")/arguments.sh"
+[ $# -ge 1 ] && [ $# -le 4 ] || wrong "one to four arguments"
+platform=$1
+case $platform in x11 | wayland) ;; *) wrong "x11 or wayland, not \"$platform\"" ;; esac
 build=${2:-build/default}
 short=${3:-10}
 long=${4:-30}
+whole_number "$short" SHORT
+whole_number "$long" LONG
+[ "$long" -gt "$short" ] || wrong "LONG is to be longer than SHORT"
+built "$build" bench/window_bench bench/tick_floor
+command -v valgrind >/dev/null 2>&1 || { echo "$0: needs valgrind (scripts/setup test installs it)" >&2; exit 1; }
 bench=$(realpath "$build/bench/window_bench")
 floor=$(realpath "$build/bench/tick_floor")
 . "$(dirname "$0")/own_display.sh"

@@ -6,8 +6,12 @@
 #   bench/window.sh [BUILD_DIR] [SECONDS]    (build/default, 60)
 # Needs xvfb (apt-get install xvfb).
 set -eu
+. "$(dirname "$0")/arguments.sh"
+[ $# -le 2 ] || wrong "at most two arguments"
 build=${1:-build/default}
 seconds=${2:-60}
+whole_number "$seconds" SECONDS
+built "$build" bench/window_bench
 bench=$(realpath "$build/bench/window_bench")
 . "$(dirname "$0")/own_xvfb.sh"
 cd "$work"

@@ -156,8 +156,9 @@ Form1::Form1(std::unique_ptr<game::RandomSource> random, std::unique_ptr<savegam
     // The client area below the menu bar is fixed. The menu bar takes the
     // height that the window's layout gives it at this width, which in some
     // styles is a pixel more than its size hint.
-    const int menuHeight = menuBar()->heightForWidth(312);
-    setFixedSize(312, 308 + menuHeight);
+    const int clientWidth = 312;
+    const int menuHeight = menuBar()->heightForWidth(clientWidth);
+    setFixedSize(clientWidth, 308 + menuHeight);
     // The client area below the menu bar at (225, 133) on the screen.
     new WindowKeeper(this, QPoint(225, 133 - menuHeight));
 

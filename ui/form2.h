@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: the program's name and version, who made it and how to
-// reach them. Modeless, and discarded when closed.
+// reach them. Modeless; closing it hides it, and the next About discards
+// the hidden one and makes it afresh.
 #pragma once
 
 #include <QWidget>

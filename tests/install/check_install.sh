@@ -131,32 +131,12 @@ else
     cp -a "$source/." "$tree"
     rm -rf "$tree/build"
 fi
-# reuse before version 3 (Debian 12 has 1.1) reads no REUSE.toml: there the
-# check hands it the same facts in the older form, .reuse/dep5, in its place.
-probe=$scratch/reuse-probe
-mkdir -p "$probe/LICENSES"
-cp "$source/LICENSES/CC0-1.0.txt" "$probe/LICENSES/"
-: >"$probe/empty"
-printf 'version = 1\n[[annotations]]\npath = "empty"\nSPDX-FileCopyrightText = "-"\nSPDX-License-Identifier = "CC0-1.0"\n' \
-    >"$probe/REUSE.toml"
-if ! (cd "$probe" && reuse lint >/dev/null 2>&1); then
-    mkdir -p "$tree/.reuse"
-    python3 - "$tree/REUSE.toml" >"$tree/.reuse/dep5" <<'EOF'
-import sys, tomllib
-with open(sys.argv[1], "rb") as f:
-    annotations = tomllib.load(f)["annotations"]
-print("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
-for a in annotations:
-    paths = [a["path"]] if isinstance(a["path"], str) else a["path"]
-    print()
-    print("Files:", " ".join(p.replace("**", "*") for p in paths))
-    print("Copyright:", a["SPDX-FileCopyrightText"])
-    print("License:", a["SPDX-License-Identifier"])
-EOF
-    rm "$tree/REUSE.toml"
-fi
-(cd "$tree" && reuse lint >"$scratch/reuse.log" 2>&1) || { cat "$scratch/reuse.log"; fail "reuse lint"; }
+"$source/scripts/reuse-lint" >"$scratch/reuse.log" 2>&1 || { cat "$scratch/reuse.log"; fail "reuse lint"; }
 passed
+
+# The packages are made as a Debian 13 login makes them, whose umask leaves
+# new folders writable by the group: theirs are Debian's all the same.
+umask 0002
 
 # The same sources built at two places, one deeper than the other, give the
 # same package and the same debug information, byte for byte. They are built
@@ -218,6 +198,25 @@ echo "$depends" | grep -Eq "qt6-base(-private)?-abi \(= ${qt:-?}\)" ||
     fail "the package does not ask for the Qt it was built with (${qt:-unknown}): $depends"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Test Packager <packager@example.org>" ] || fail "maintainer"
+passed
+
+# A build on a Qt that no Debian package holds makes no package: it could
+# not ask for the Qt it was built with.
+elsewhere=$scratch/elsewhere
+mkdir -p "$elsewhere"
+: >"$elsewhere/libQt6Core.so.6"
+cat >"$elsewhere/CMakeLists.txt" <<END
+cmake_minimum_required(VERSION 3.25)
+project(fartolet VERSION 1.0 LANGUAGES NONE)
+add_library(Qt6::Core SHARED IMPORTED)
+set_target_properties(Qt6::Core PROPERTIES IMPORTED_LOCATION $elsewhere/libQt6Core.so.6)
+include($source/cmake/Packaging.cmake)
+END
+(cd "$elsewhere" && cmake -S . -B build "-DFARTOLET_MAINTAINER=Test Packager <packager@example.org>" &&
+    cd build && cpack -G DEB) >"$elsewhere.log" 2>&1 && { cat "$elsewhere.log"; fail "cpack made a package on a Qt of no package"; }
+tr -s ' \n' '  ' <"$elsewhere.log" | grep -q "QtDependency.cmake:[0-9]* (message): No Debian package can be made from this build: it uses the Qt at $elsewhere/libQt6Core.so.6, and no Debian package holds it" ||
+    { cat "$elsewhere.log"; fail "cpack did not say why it made no package"; }
+! ls "$elsewhere"/build/fartolet_*.deb >/dev/null 2>&1 || fail "a package was left"
 passed
 
 # Errors and warnings fail; informational tags are listed only.

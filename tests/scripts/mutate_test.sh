@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The mutation runner on a tree of its own: it scores nothing when the tests
-# fail before any change, it names the test that killed each mutant, and a
-# sample reaches every folder.
+# fail before any change, it names the test that killed each mutant, a
+# sample reaches every folder, and a wrong command line gets one line.
 #   mutate_test.sh SCRIPTS/MUTATE
 set -eu
 mutate=$1
@@ -51,4 +51,27 @@ for folder in a b c; do
     grep -q "^$folder/" out || fail "the sample left out $folder/"
 done
 [ "$(grep -c '^c/' out)" -eq 1 ] || fail "the large folder took more than its share"
-echo "mutation runner: 3 passed, 0 failed"
+
+# A wrong command line is answered in one line, with status 2; the results
+# of a run that stopped before it scored, missing, in one line too.
+while IFS='|' read -r expected words; do
+    status=0
+    # shellcheck disable=SC2086
+    "$mutate" $words >out 2>&1 || status=$?
+    [ "$status" -eq "$expected" ] || fail "$words: status $status, not $expected"
+    [ "$(wc -l <out)" -eq 1 ] || fail "$words: not one line"
+    grep -q '^mutate: ' out || fail "$words: not mutate's own line"
+done <<'ROWS'
+2|--list --sample -3 a/one.cpp
+2|--list --sample 0 a/one.cpp
+2|--list --sample many a/one.cpp
+2|--list a/none.cpp
+2|--timeout -1 --build true --test true a/one.cpp
+2|--build true --test true
+2|--shard 3/2 --build true --test true a/one.cpp
+2|--no-such-option a/one.cpp
+1|--merge none.json
+ROWS
+"$mutate" --help >out 2>&1 || fail "--help"
+grep -q '^usage: ' out || fail "--help gives no usage"
+echo "mutation runner: 5 passed, 0 failed"
