@@ -14,10 +14,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,18 +26,18 @@
 #include <functional>
 #include <grp.h>
 #include <iterator>
-#include <map>
-#include <set>
 #include <linux/fs.h>
+#include <map>
+#include <poll.h>
+#include <sched.h>
+#include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <poll.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -482,6 +483,9 @@ private:
 // a leftover but is no regular file is never opened. Opening a FIFO would
 // let a writer blocked on it go on, into a pipe that nobody reads; opening a
 // device may act; a link may lead anywhere.
+// Set for a run of the FIFO test that another test kills in the middle.
+constexpr const char *kStopWithWritersBlocked = "FARTOLET_TEST_STOP_WITH_WRITERS_BLOCKED";
+
 TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
     class Opens final : public SystemCalls {
     public:
@@ -506,6 +510,9 @@ TEST_F(PosixStore, OpensNothingButARegularFileNamedLikeALeftover) {
     BlockedWriters writers;
     for (const std::string &fifo : fifos)
         writers.start(dir_ / fifo);
+    // The test below kills this one here, with its writers blocked.
+    if (std::getenv(kStopWithWritersBlocked) != nullptr)
+        ::raise(SIGSTOP);
     auto calls = std::make_unique<Opens>();
     const Opens &seen = *calls;
     PosixFileStore store(std::move(calls));
@@ -557,8 +564,8 @@ std::vector<pid_t> childrenOf(pid_t parent) {
 
 // The FIFO test above, killed while its writers are blocked, leaves none of
 // them behind. It runs in a process of its own under a watcher that takes in
-// what it leaves (a subreaper), is stopped once both writers are there, and
-// killed.
+// what it leaves (a subreaper), stops itself once both writers are blocked,
+// and is killed there.
 TEST_F(PosixStore, TheFifoTestKilledInTheMiddleLeavesNoWriterBehind) {
     constexpr const char *kTest = "PosixStore.OpensNothingButARegularFileNamedLikeALeftover";
     int report[2];
@@ -577,22 +584,23 @@ TEST_F(PosixStore, TheFifoTestKilledInTheMiddleLeavesNoWriterBehind) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
+            ::setenv(kStopWithWritersBlocked, "1", 1);
             const std::string filter = std::string("--gtest_filter=") + kTest;
             ::execl("/proc/self/exe", "savegame_tests", filter.c_str(), static_cast<char *>(nullptr));
             ::_exit(127);
         }
-        // Two minutes: far more than a sanitized start on two busy cores.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        std::vector<pid_t> writers;
-        while ((writers = childrenOf(test)).size() < 2) {
-            if (std::chrono::steady_clock::now() > deadline || ::waitpid(test, nullptr, WNOHANG) == test) {
-                ::kill(test, SIGKILL);
-                say("the test never had its two writers");
-            }
-            ::sched_yield();
+        // The test stops itself once both its writers are blocked, and
+        // cannot let them go from there on.
+        int status = 0;
+        if (::waitpid(test, &status, WUNTRACED) != test || !WIFSTOPPED(status)) {
+            ::kill(test, SIGKILL);
+            say("the test never had its two writers");
         }
-        ::kill(test, SIGSTOP); // it cannot let its writers go from here on
-        writers = childrenOf(test);
+        const std::vector<pid_t> writers = childrenOf(test);
+        if (writers.size() != 2) {
+            ::kill(test, SIGKILL);
+            say("the test had " + std::to_string(writers.size()) + " writers, not two");
+        }
         std::vector<int> watches;
         for (const pid_t writer : writers)
             watches.push_back(static_cast<int>(::syscall(SYS_pidfd_open, writer, 0)));
@@ -1323,8 +1331,9 @@ TEST_F(PosixStore, NamesAnotherUsersFileOnlyWhereThatIsTheCause) {
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->problem, row.problem);
         EXPECT_EQ(failure->previous, row.old ? PreviousSave::Unchanged : PreviousSave::None);
-        if (row.old)
+        if (row.old) {
             EXPECT_EQ(read(), kLastSave);
+        }
         EXPECT_EQ(files(), row.old ? std::vector<std::string>{"save.sav"} : std::vector<std::string>{});
     }
 }
@@ -1575,8 +1584,9 @@ TEST_F(PosixStore, LooksAgainAtASaveThatAnotherGameIsReplacing) {
             EXPECT_EQ(read(), kPlayedOnce);
             struct stat info {};
             ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-            if (modes)
+            if (modes) {
                 EXPECT_EQ(info.st_mode & 07777, 0640u);
+            }
         } else {
             const auto failure = Load(s, store, path_);
             EXPECT_FALSE(failure) << (failure ? LoadFailureMessage(*failure) : "");
