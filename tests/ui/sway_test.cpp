@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -68,6 +69,17 @@ std::optional<SwayView> findView(const QJsonObject &node, const QString &title) 
             if (auto view = findView(child.toObject(), title))
                 return view;
     return std::nullopt;
+}
+
+// Whether a process has a window in sway's tree.
+bool hasWindow(const QJsonObject &node, qint64 pid) {
+    if (node.contains(QLatin1String("app_id")) && node.value(QLatin1String("pid")).toInteger() == pid)
+        return true;
+    for (const char *children : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
+            if (hasWindow(child.toObject(), pid))
+                return true;
+    return false;
 }
 
 std::optional<SwayView> view(const QWidget *window) { return findView(swayTree(), window->windowTitle()); }
@@ -236,6 +248,33 @@ private slots:
         }
         QVERIFY(both.playOneGame());
         both.about->close();
+    }
+
+    // The game itself ends once sway closes its last window, as the player's
+    // key binding or the caption's button asks, round after round: Qt's
+    // Wayland plugin, taking its connection down on the way out, has been
+    // seen to wait for ever for its own reading thread here. Each round
+    // waits for the game's end far longer than ending ever takes, so that
+    // only a game that never ends fails it.
+    void theGameEndsWhenSwayClosesItsWindow() {
+        for (int round = 1; round <= 10; ++round) {
+            QTemporaryDir folder;
+            QProcess game;
+            game.setWorkingDirectory(folder.path());
+            game.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            game.start(QStringLiteral(FARTOLET_BINARY), {});
+            QVERIFY(game.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(hasWindow(swayTree(), game.processId()), 20000);
+            QVERIFY(swaymsg({QStringLiteral("[pid=%1] kill").arg(game.processId())}));
+            const bool ended = game.waitForFinished(30000);
+            if (!ended) {
+                game.kill();
+                game.waitForFinished();
+            }
+            QVERIFY2(ended, qPrintable(QStringLiteral("round %1: the game did not end").arg(round)));
+            QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(game.exitCode(), 0);
+        }
     }
 };
 
