@@ -129,9 +129,20 @@ private slots:
         both.about->close();
     }
 
-    // About, asked for again with the player's clicks on the menu while the
-    // main window has the focus, comes to the front with the focus.
-    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
+    void aboutAskedForAgainComesForward_data() {
+        QTest::addColumn<NestedDesktop::Asks>("how");
+        QTest::newRow("by pointer") << NestedDesktop::Asks::ByPointer;
+        QTest::newRow("by keys") << NestedDesktop::Asks::ByKeys;
+    }
+
+    // About, asked for again with the player's clicks or keys on the menu
+    // while the main window has the focus, comes to the front with the
+    // focus. With the keys, KWin 5.27 takes the keyboard off the menu before
+    // it gives it back to the main window, and grants nothing in between.
+    void aboutAskedForAgainComesForward() {
+        QFETCH(NestedDesktop::Asks, how);
+        gDesktop->checkAboutComesForward(how);
+    }
 };
 
 int main(int argc, char **argv) {

@@ -97,11 +97,20 @@ private slots:
         both.about->close();
     }
 
-    // About, asked for again with the player's clicks on the menu while the
-    // main window has the focus, comes to the front with the focus: mutter
-    // grants an activation only in the name of the focused window and the
-    // player's last press there.
-    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
+    void aboutAskedForAgainComesForward_data() {
+        QTest::addColumn<NestedDesktop::Asks>("how");
+        QTest::newRow("by pointer") << NestedDesktop::Asks::ByPointer;
+        QTest::newRow("by keys") << NestedDesktop::Asks::ByKeys;
+    }
+
+    // About, asked for again with the player's clicks or keys on the menu
+    // while the main window has the focus, comes to the front with the
+    // focus: mutter grants an activation only in the name of the focused
+    // window and the player's last press there.
+    void aboutAskedForAgainComesForward() {
+        QFETCH(NestedDesktop::Asks, how);
+        gDesktop->checkAboutComesForward(how);
+    }
 };
 
 int main(int argc, char **argv) {
