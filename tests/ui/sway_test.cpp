@@ -30,6 +30,7 @@
 using fartolet::testing::BothWindows;
 using fartolet::testing::kPatience;
 using fartolet::testing::SizesTaken;
+using fartolet::testing::StatesGiven;
 
 namespace {
 
@@ -234,8 +235,15 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(view(w).has_value(), kPatience);
             SizesTaken taken(w);
             for (const QString &command : commands) {
+                StatesGiven states(w);
                 QVERIFY2(tell(w, command), qPrintable(command));
-                QTest::qWait(300);
+                // A full screen that sway gives, the program undoes before
+                // anything else comes; a tile has no state to wait for.
+                if (command == QLatin1String("fullscreen enable"))
+                    QTRY_VERIFY2(states.given(Qt::WindowFullScreen), qPrintable(w->objectName()));
+                else
+                    QTest::qWait(300);
+                QTRY_VERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
             }
             QTest::qWait(300);
             QTRY_VERIFY2_WITH_TIMEOUT(view(w) && view(w)->surface == size, toString(view(w)), kPatience);
