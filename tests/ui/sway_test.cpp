@@ -34,6 +34,11 @@ using fartolet::testing::StatesGiven;
 
 namespace {
 
+// CTest's word for a suite that passed with a row it could not run: such a
+// run shows as not run in the summary, not as passed.
+constexpr int kSkipped = 77;
+bool gRowNotRun = false;
+
 // What sway knows of a window: its container's id, where its surface lies
 // on sway's layout and the size the program committed, and whether it has
 // the focus.
@@ -184,8 +189,10 @@ private slots:
     // grants an activation in the name of the focused window's last click,
     // and is told here to give the focus for it (focus_on_window_activation).
     void aboutAskedForAgainComesForward() {
-        if (!pointerReachesWindows())
+        if (!pointerReachesWindows()) {
+            gRowNotRun = true;
             QSKIP("sway has no pointer here, or draws no output for it to reach a window");
+        }
         BothWindows both;
         QVERIFY(both.open());
         QTRY_VERIFY_WITH_TIMEOUT(view(&both.main) && view(both.about), kPatience);
@@ -371,6 +378,10 @@ int main(int argc, char **argv) {
     }
     const int result = fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", up, sway, folder);
     fartolet::testing::StopServer(xvfb);
+    if (result == 0 && gRowNotRun) {
+        std::fprintf(stderr, "sway_tests: every row run passed, but About's coming forward was not run\n");
+        return kSkipped;
+    }
     return result;
 }
 
