@@ -247,10 +247,11 @@ private slots:
                 // A full screen that sway gives, the program undoes before
                 // anything else comes; a tile has no state to wait for.
                 if (command == QLatin1String("fullscreen enable"))
-                    QTRY_VERIFY2(states.given(Qt::WindowFullScreen), qPrintable(w->objectName()));
+                    QTRY_VERIFY2_WITH_TIMEOUT(states.given(Qt::WindowFullScreen), qPrintable(w->objectName()), kPatience);
                 else
                     QTest::qWait(300);
-                QTRY_VERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)), kPatience);
             }
             QTest::qWait(300);
             QTRY_VERIFY2_WITH_TIMEOUT(view(w) && view(w)->surface == size, toString(view(w)), kPatience);
@@ -279,9 +280,9 @@ private slots:
             game.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             game.start(QStringLiteral(FARTOLET_BINARY), {});
             QVERIFY(game.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(hasWindow(swayTree(), game.processId()), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(hasWindow(swayTree(), game.processId()), kPatience);
             QVERIFY(swaymsg({QStringLiteral("[pid=%1] kill").arg(game.processId())}));
-            const bool ended = game.waitForFinished(30000);
+            const bool ended = game.waitForFinished(kPatience);
             if (!ended) {
                 game.kill();
                 game.waitForFinished();
