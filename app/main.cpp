@@ -10,6 +10,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char *argv[]) {
     // The game takes no command line. Qt sees the program's name alone, so
     // that its own options (-reverse, -style, -qwindowtitle ...) cannot
@@ -45,5 +48,12 @@ int main(int argc, char *argv[]) {
 
     fartolet::ui::Form1 window;
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The event loop ends only when the last window has closed or the player
+    // chose «Выход»: the game is over then, and nothing is left to save. The
+    // program ends at once, without taking its windows and Qt down: Qt's
+    // Wayland plugin, closing its connection, waits for its reading thread,
+    // which sway may leave waiting for ever for the connection's events.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

@@ -49,6 +49,24 @@ void *nativeResource(const char *name, QWindow *window = nullptr) {
 
 wl_surface *surfaceOf(QWindow *window) { return static_cast<wl_surface *>(nativeResource("surface", window)); }
 
+// Whether `surface` is one of the program's windows in view, or one of its
+// menus' popups.
+bool isWindowInView(wl_surface *surface) {
+    if (surface == nullptr)
+        return false;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->type() != Qt::Popup && window->isVisible() && surfaceOf(window) == surface)
+            return true;
+    return false;
+}
+
+bool isPopup(wl_surface *surface) {
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->type() == Qt::Popup && surfaceOf(window) == surface)
+            return true;
+    return false;
+}
+
 class SeatView {
 public:
     // The one view, made on first use; null where there is no activation.
@@ -71,10 +89,21 @@ public:
         wl_display_dispatch_queue_pending(display_, queue_);
     }
 
-    wl_surface *keyboardFocus() const { return keyboardFocus_; }
-    // The keyboard went to a surface of the program's that is gone by now
-    // (a menu's popup, once its command runs): libwayland gives no surface.
-    bool keyboardOnGoneSurface() const { return keyboardOnGone_; }
+    // The surface that the keyboard last entered, or last left where it has
+    // left; null where that surface is gone by now (a menu's popup, once its
+    // command runs: libwayland gives no surface for it then).
+    wl_surface *keyboardSurface() const { return keyboardSurface_; }
+    // Whether the keyboard's last word was a leave, and whether it has said
+    // any yet.
+    bool keyboardLeft() const { return keyboardLeft_; }
+    bool keyboardHeard() const { return keyboardHeard_; }
+    // Whether the keyboard last entered a menu's popup, or a surface that was
+    // gone by the time the program heard of it, as a popup soon is.
+    bool keyboardEnteredPopup() const { return keyboardEnteredPopup_; }
+    // The last surface that the keyboard left while it still was there: the
+    // window that a menu's popup belongs to, once the popup has taken the
+    // keyboard from it.
+    wl_surface *keyboardLeftLast() const { return keyboardLeftLast_; }
 
     // Asks the compositor for a token in the name of `focus` and the last
     // press, and activates `target` with it.
@@ -170,10 +199,15 @@ private:
 
     static void pressed(void *data, uint32_t serial) { static_cast<SeatView *>(data)->lastPress_ = serial; }
 
-    static void keyboardEntered(void *data, wl_surface *surface, bool entered) {
+    static void keyboardMoved(void *data, wl_surface *surface, bool left) {
         auto *view = static_cast<SeatView *>(data);
-        view->keyboardFocus_ = surface;
-        view->keyboardOnGone_ = entered && surface == nullptr;
+        view->keyboardSurface_ = surface;
+        view->keyboardLeft_ = left;
+        view->keyboardHeard_ = true;
+        if (left && surface != nullptr)
+            view->keyboardLeftLast_ = surface;
+        if (!left)
+            view->keyboardEnteredPopup_ = surface == nullptr || isPopup(surface);
     }
 
     static constexpr wl_registry_listener kRegistry = {global, [](void *, wl_registry *, uint32_t) {}};
@@ -200,9 +234,11 @@ private:
         wl_keyboard_listener listener{};
         listener.keymap = [](void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) { ::close(fd); };
         listener.enter = [](void *data, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) {
-            keyboardEntered(data, surface, true);
+            keyboardMoved(data, surface, false);
         };
-        listener.leave = [](void *data, wl_keyboard *, uint32_t, wl_surface *) { keyboardEntered(data, nullptr, false); };
+        listener.leave = [](void *data, wl_keyboard *, uint32_t, wl_surface *surface) {
+            keyboardMoved(data, surface, true);
+        };
         listener.key = [](void *data, wl_keyboard *, uint32_t serial, uint32_t, uint32_t, uint32_t state) {
             if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
                 pressed(data, serial);
@@ -221,27 +257,43 @@ private:
     wl_pointer *pointer_ = nullptr;
     wl_keyboard *keyboard_ = nullptr;
     xdg_activation_v1 *activation_ = nullptr;
-    wl_surface *keyboardFocus_ = nullptr;
-    bool keyboardOnGone_ = false;
+    wl_surface *keyboardSurface_ = nullptr;
+    bool keyboardLeft_ = false;
+    bool keyboardHeard_ = false;
+    wl_surface *keyboardLeftLast_ = nullptr;
+    bool keyboardEnteredPopup_ = false;
     uint32_t lastPress_ = 0;
 };
 
 // Where the keyboard is, as far as an activation goes: on one of the
-// program's windows in view (its surface), nowhere (null), or on a surface
-// of the program that is going or gone, as a menu's popup is once its command
-// runs: only the compositor's next word tells where the focus goes then.
+// program's windows in view (its surface), nowhere (null), or unsettled:
+// on, or just off, a surface of the program's that is going or gone, as a
+// menu's popup is once its command runs. Only the compositor's next word
+// tells where the focus goes then. Most give the keyboard back to the
+// window the popup belongs to at once; KWin 5.27 takes it off the popup and
+// gives it to no one, keeps that window active all the same, and grants a
+// token asked for in its name, but none asked for in no one's. So where the
+// keyboard has left a popup and no word follows, the window it was on
+// before is the one to ask in the name of (`before`).
 struct Focus {
     wl_surface *window = nullptr;
     bool settled = true;
+    wl_surface *before = nullptr;
 };
 
 Focus focusOf(const SeatView &view) {
-    if (view.keyboardFocus() == nullptr)
-        return {nullptr, !view.keyboardOnGoneSurface()};
-    for (QWindow *window : QGuiApplication::topLevelWindows())
-        if (window->type() != Qt::Popup && window->isVisible() && surfaceOf(window) == view.keyboardFocus())
-            return {view.keyboardFocus(), true};
-    return {nullptr, false};
+    if (!view.keyboardHeard())
+        return {nullptr, true};
+    const bool onWindow = isWindowInView(view.keyboardSurface());
+    if (view.keyboardLeft()) {
+        // Off anything but a popup that took it from a window in view, the
+        // keyboard has gone to another program, or off a window that has
+        // gone.
+        if (onWindow || !view.keyboardEnteredPopup() || !isWindowInView(view.keyboardLeftLast()))
+            return {nullptr, true};
+        return {nullptr, false, view.keyboardLeftLast()};
+    }
+    return {onWindow ? view.keyboardSurface() : nullptr, onWindow};
 }
 
 } // namespace
@@ -257,19 +309,23 @@ bool RequestActivation(QWindow *window) {
     delete waiting;
     // Tried at once, then every 20 ms for two seconds at most while the
     // focus is unsettled: the compositor gives it back once it has taken the
-    // popup down, which a busy machine may take a while to do.
+    // popup down, which a busy machine may take a while to do. A compositor
+    // that gives it to no one sends that word with the popup's leave, so
+    // the window before the popup is asked in the name of once a fifth of
+    // a second has brought no other word.
     auto *tries = new QTimer(window);
     waiting = tries;
     tries->setInterval(20);
-    const auto attempt = [view, tries, target = QPointer<QWindow>(window), left = std::make_shared<int>(100)] {
+    const auto attempt = [view, tries, target = QPointer<QWindow>(window), made = std::make_shared<int>(0)] {
         view->catchUp();
         const Focus focus = focusOf(*view);
-        if (!focus.settled && --*left > 0)
+        const int tried = ++*made;
+        if (!focus.settled && tried < (focus.before != nullptr ? 10 : 100))
             return;
         tries->stop();
         tries->deleteLater();
         if (target && surfaceOf(target) != nullptr)
-            view->activate(focus.window, surfaceOf(target));
+            view->activate(focus.settled ? focus.window : focus.before, surfaceOf(target));
     };
     QObject::connect(tries, &QTimer::timeout, tries, attempt);
     tries->start();

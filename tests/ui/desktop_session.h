@@ -17,7 +17,9 @@
 #include <QResizeEvent>
 #include <QSize>
 #include <QTest>
+#include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -163,6 +165,32 @@ protected:
 
 private:
     QPointer<QWidget> window_;
+};
+
+// Every state that the desktop gave a window (its native window's, as each
+// configure set it), as against those the program asked for: a row that
+// sees a large state undone sees first that the desktop gave it.
+class StatesGiven final : public QObject {
+public:
+    explicit StatesGiven(QWidget *window) : window_(window->windowHandle()) { window_->installEventFilter(this); }
+    ~StatesGiven() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    QList<Qt::WindowStates> states;
+    bool given(Qt::WindowState state) const {
+        return std::any_of(states.begin(), states.end(), [state](Qt::WindowStates s) { return s.testFlag(state); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+            states.append(window_->windowStates());
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
 };
 
 // The main window shown, and the About window opened from its menu.

@@ -28,6 +28,7 @@ using fartolet::testing::BothWindows;
 using fartolet::testing::kPatience;
 using fartolet::testing::NestedDesktop;
 using fartolet::testing::SizesTaken;
+using fartolet::testing::StatesGiven;
 
 namespace {
 
@@ -81,57 +82,79 @@ private slots:
     void keepTheirSize_data() {
         QTest::addColumn<Qt::WindowState>("programAsks");
         QTest::addColumn<QString>("kwinDoes");
-        QTest::addColumn<QString>("kwinUndoes");
-        QTest::newRow("the program asks for maximised") << Qt::WindowMaximized << QString() << QString();
-        QTest::newRow("the program asks for full screen") << Qt::WindowFullScreen << QString() << QString();
+        QTest::addColumn<Qt::WindowState>("given");
+        QTest::newRow("the program asks for maximised")
+            << Qt::WindowMaximized << QString() << Qt::WindowNoState;
+        QTest::newRow("the program asks for full screen")
+            << Qt::WindowFullScreen << QString() << Qt::WindowFullScreen;
         QTest::newRow("KWin maximises")
-            << Qt::WindowNoState << QStringLiteral("window.setMaximize(true, true);")
-            << QStringLiteral("window.setMaximize(false, false);");
+            << Qt::WindowNoState << QStringLiteral("window.setMaximize(true, true);") << Qt::WindowNoState;
         QTest::newRow("KWin makes it full screen")
-            << Qt::WindowNoState << QStringLiteral("window.fullScreen = true;") << QStringLiteral("window.fullScreen = false;");
-        const QString tile = QStringLiteral("if ('activeWindow' in workspace) workspace.activeWindow = window;"
-                                            " else workspace.activeClient = window;"
-                                            " workspace.slotWindowQuickTileLeft();");
-        QTest::newRow("KWin tiles it to the left half") << Qt::WindowNoState << tile << tile;
+            << Qt::WindowNoState << QStringLiteral("window.fullScreen = true;") << Qt::WindowFullScreen;
+        QTest::newRow("KWin tiles it to the left half")
+            << Qt::WindowNoState
+            << QStringLiteral("if ('activeWindow' in workspace) workspace.activeWindow = window;"
+                              " else workspace.activeClient = window;"
+                              " workspace.slotWindowQuickTileLeft();")
+            << Qt::WindowNoState;
     }
 
     // At the first show and whatever the program or KWin asks for after,
     // each window ends at its own size in the normal state, and a game is
-    // played. A window made full screen keeps its size throughout; one that
-    // is maximised owes the compositor one frame at the maximised size,
-    // which Qt 6.8 draws (Qt 6.4 makes the window afresh instead).
+    // played. Where KWin gives the window a large state, the row sees it
+    // given, and then undone by the program alone. KWin gives a window of
+    // fixed size no maximised state, whoever asks for it: those rows see
+    // that it never came. A window made full screen keeps its size
+    // throughout; one that is maximised owes the compositor one frame at the
+    // maximised size, which Qt 6.8 draws (Qt 6.4 makes the window afresh
+    // instead).
     void keepTheirSize() {
         QFETCH(Qt::WindowState, programAsks);
         QFETCH(QString, kwinDoes);
-        QFETCH(QString, kwinUndoes);
+        QFETCH(Qt::WindowState, given);
         BothWindows both;
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->maximumSize();
             QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
             SizesTaken taken(w);
-            if (kwinDoes.isEmpty()) {
+            StatesGiven states(w);
+            if (kwinDoes.isEmpty())
                 w->windowHandle()->setWindowStates(w->windowHandle()->windowStates() | programAsks);
-            } else {
+            else
                 QVERIFY(kwinScript(w->windowTitle(), kwinDoes));
-                QTest::qWait(500);
-                QVERIFY(kwinScript(w->windowTitle(), kwinUndoes));
-            }
-            QTest::qWait(500);
+            if (given != Qt::WindowNoState)
+                QTRY_VERIFY2_WITH_TIMEOUT(states.given(given), qPrintable(w->objectName()), kPatience);
+            else
+                QTest::qWait(500); // KWin's answer, which has no state to wait for
             QTRY_VERIFY_WITH_TIMEOUT(
                 !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)), kPatience);
             QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
-            if (programAsks != Qt::WindowMaximized || QLibraryInfo::version() < QVersionNumber(6, 5))
-                for (const QSize given : taken.sizes)
-                    QCOMPARE(given, size);
+            if (given == Qt::WindowNoState)
+                QVERIFY(!states.given(Qt::WindowMaximized) && !states.given(Qt::WindowFullScreen));
+            const bool maximised = programAsks == Qt::WindowMaximized || given == Qt::WindowMaximized;
+            if (!maximised || QLibraryInfo::version() < QVersionNumber(6, 5))
+                for (const QSize sizeGiven : taken.sizes)
+                    QCOMPARE(sizeGiven, size);
         }
         QVERIFY(both.playOneGame());
         both.about->close();
     }
 
-    // About, asked for again with the player's clicks on the menu while the
-    // main window has the focus, comes to the front with the focus.
-    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
+    void aboutAskedForAgainComesForward_data() {
+        QTest::addColumn<NestedDesktop::Asks>("how");
+        QTest::newRow("by pointer") << NestedDesktop::Asks::ByPointer;
+        QTest::newRow("by keys") << NestedDesktop::Asks::ByKeys;
+    }
+
+    // About, asked for again with the player's clicks or keys on the menu
+    // while the main window has the focus, comes to the front with the
+    // focus. With the keys, KWin 5.27 takes the keyboard off the menu before
+    // it gives it back to the main window, and grants nothing in between.
+    void aboutAskedForAgainComesForward() {
+        QFETCH(NestedDesktop::Asks, how);
+        gDesktop->checkAboutComesForward(how);
+    }
 };
 
 int main(int argc, char **argv) {

@@ -17,6 +17,7 @@ using fartolet::testing::BothWindows;
 using fartolet::testing::kPatience;
 using fartolet::testing::NestedDesktop;
 using fartolet::testing::SizesTaken;
+using fartolet::testing::StatesGiven;
 
 namespace {
 
@@ -34,23 +35,33 @@ private slots:
 
     void keepTheirSize_data() {
         QTest::addColumn<Qt::WindowState>("state");
-        QTest::newRow("maximised, as the caption bar asks") << Qt::WindowMaximized;
-        QTest::newRow("full screen") << Qt::WindowFullScreen;
+        QTest::addColumn<bool>("given");
+        QTest::newRow("maximised, as the caption bar asks") << Qt::WindowMaximized << false;
+        QTest::newRow("full screen") << Qt::WindowFullScreen << true;
     }
 
     // Whatever the program asks for, each window ends at its own size in
-    // the normal state. A full-screen window keeps its size throughout; one
-    // that mutter maximises owes it one frame at the maximised size, which
-    // Qt 6.8 draws (Qt 6.4 makes the window afresh instead).
+    // the normal state. mutter makes a window full screen, which the row
+    // sees before it sees the program undo it; it gives a window of fixed
+    // size no maximised state, and sends no word against it either, so the
+    // program withdraws its own request. A full-screen window keeps its
+    // size throughout; one that is maximised owes the compositor one frame
+    // at the maximised size, which Qt 6.8 draws (Qt 6.4 makes the window
+    // afresh instead).
     void keepTheirSize() {
         QFETCH(Qt::WindowState, state);
+        QFETCH(bool, given);
         BothWindows both;
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->size();
             SizesTaken taken(w);
+            StatesGiven states(w);
             w->windowHandle()->setWindowStates(w->windowHandle()->windowStates() | state);
-            QTest::qWait(500);
+            if (given)
+                QTRY_VERIFY2_WITH_TIMEOUT(states.given(state), qPrintable(w->objectName()), kPatience);
+            else
+                QTest::qWait(500); // mutter's answer, which has no state to wait for
             QTRY_VERIFY_WITH_TIMEOUT(
                 !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)), kPatience);
             QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
@@ -68,10 +79,10 @@ private slots:
         QTest::newRow("tiled to the left half, as Super+Left asks") << QStringLiteral("super+Left");
     }
 
-    // What mutter's own key bindings do to the window that has the focus,
-    // and Super+Down after, which restores it, leave each window at its own
-    // size throughout: mutter neither maximises nor tiles a window of fixed
-    // size.
+    // What mutter's own key bindings do to the window that has the focus
+    // leaves each window at its own size and in the normal state throughout:
+    // mutter neither maximises nor tiles a window of fixed size, so this row
+    // sees mutter's part alone (keepTheirSize sees the program's).
     void keepTheirSizeWhateverMutterDoes() {
         QFETCH(QString, keys);
         BothWindows both;
@@ -84,10 +95,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kPatience);
             const QSize size = w->maximumSize();
             SizesTaken taken(w);
+            StatesGiven states(w);
             QVERIFY(gDesktop->xdotool({QStringLiteral("key"), keys}));
-            QTest::qWait(500);
-            QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("super+Down")}));
-            QTest::qWait(500);
+            QTest::qWait(500); // mutter's answer, which has no state to wait for
+            QVERIFY(!states.given(Qt::WindowMaximized) && !states.given(Qt::WindowFullScreen));
             QVERIFY(!(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
             QCOMPARE(w->size(), size);
             for (const QSize given : taken.sizes)
@@ -97,11 +108,20 @@ private slots:
         both.about->close();
     }
 
-    // About, asked for again with the player's clicks on the menu while the
-    // main window has the focus, comes to the front with the focus: mutter
-    // grants an activation only in the name of the focused window and the
-    // player's last press there.
-    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
+    void aboutAskedForAgainComesForward_data() {
+        QTest::addColumn<NestedDesktop::Asks>("how");
+        QTest::newRow("by pointer") << NestedDesktop::Asks::ByPointer;
+        QTest::newRow("by keys") << NestedDesktop::Asks::ByKeys;
+    }
+
+    // About, asked for again with the player's clicks or keys on the menu
+    // while the main window has the focus, comes to the front with the
+    // focus: mutter grants an activation only in the name of the focused
+    // window and the player's last press there.
+    void aboutAskedForAgainComesForward() {
+        QFETCH(NestedDesktop::Asks, how);
+        gDesktop->checkAboutComesForward(how);
+    }
 };
 
 int main(int argc, char **argv) {

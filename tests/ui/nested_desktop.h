@@ -234,13 +234,33 @@ public:
                QTest::qWaitFor([help] { return !help->isVisible(); }, kPatience);
     }
 
-    // About, asked for again with the player's clicks on the menu while the
-    // main window has the focus, comes to the front with the focus. A
-    // failure is recorded for the test that calls it.
-    void checkAboutComesForward() const {
+    // About asked for again with the player's keys once a click has brought
+    // the main window to the front: Alt opens the menu bar, Right goes to
+    // «Помощь», Down opens it, Down goes to «О программе» and Return
+    // chooses it. True where each key was taken.
+    bool askForAboutAgainByKeys(ui::Form1 &main) const {
+        QMenuBar *bar = main.menuBar();
+        auto *help = main.findChild<QMenu *>(QStringLiteral("MHelp"));
+        auto *about = main.findChild<QAction *>(QStringLiteral("MAbout"));
+        const auto key = [this](const char *name, const std::function<bool()> &taken) {
+            return xdotool({QStringLiteral("key"), QString::fromLatin1(name)}) && QTest::qWaitFor(taken, kPatience);
+        };
+        return focusMain(main) && key("alt", [bar] { return bar->activeAction() != nullptr; }) &&
+               key("Right", [bar, help] { return bar->activeAction() == help->menuAction(); }) &&
+               key("Down", [help] { return help->isVisible() && help->windowHandle()->isExposed(); }) &&
+               key("Down", [help, about] { return help->activeAction() == about; }) &&
+               key("Return", [help] { return !help->isVisible(); });
+    }
+
+    enum class Asks { ByPointer, ByKeys };
+
+    // About, asked for again with the player's clicks or keys on the menu
+    // while the main window has the focus, comes to the front with the
+    // focus. A failure is recorded for the test that calls it.
+    void checkAboutComesForward(Asks how = Asks::ByPointer) const {
         BothWindows both;
         QVERIFY(both.open());
-        QVERIFY(askForAboutAgain(both.main));
+        QVERIFY(how == Asks::ByKeys ? askForAboutAgainByKeys(both.main) : askForAboutAgain(both.main));
         QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), kPatience);
         QTRY_VERIFY_WITH_TIMEOUT(!both.main.isActiveWindow(), kPatience);
         QCOMPARE(both.main.aboutWindow(), both.about);

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -29,8 +30,14 @@
 using fartolet::testing::BothWindows;
 using fartolet::testing::kPatience;
 using fartolet::testing::SizesTaken;
+using fartolet::testing::StatesGiven;
 
 namespace {
+
+// CTest's word for a suite that passed with a row it could not run: such a
+// run shows as not run in the summary, not as passed.
+constexpr int kSkipped = 77;
+bool gRowNotRun = false;
 
 // What sway knows of a window: its container's id, where its surface lies
 // on sway's layout and the size the program committed, and whether it has
@@ -68,6 +75,17 @@ std::optional<SwayView> findView(const QJsonObject &node, const QString &title) 
             if (auto view = findView(child.toObject(), title))
                 return view;
     return std::nullopt;
+}
+
+// Whether a process has a window in sway's tree.
+bool hasWindow(const QJsonObject &node, qint64 pid) {
+    if (node.contains(QLatin1String("app_id")) && node.value(QLatin1String("pid")).toInteger() == pid)
+        return true;
+    for (const char *children : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
+            if (hasWindow(child.toObject(), pid))
+                return true;
+    return false;
 }
 
 std::optional<SwayView> view(const QWidget *window) { return findView(swayTree(), window->windowTitle()); }
@@ -171,8 +189,10 @@ private slots:
     // grants an activation in the name of the focused window's last click,
     // and is told here to give the focus for it (focus_on_window_activation).
     void aboutAskedForAgainComesForward() {
-        if (!pointerReachesWindows())
+        if (!pointerReachesWindows()) {
+            gRowNotRun = true;
             QSKIP("sway has no pointer here, or draws no output for it to reach a window");
+        }
         BothWindows both;
         QVERIFY(both.open());
         QTRY_VERIFY_WITH_TIMEOUT(view(&both.main) && view(both.about), kPatience);
@@ -222,8 +242,16 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(view(w).has_value(), kPatience);
             SizesTaken taken(w);
             for (const QString &command : commands) {
+                StatesGiven states(w);
                 QVERIFY2(tell(w, command), qPrintable(command));
-                QTest::qWait(300);
+                // A full screen that sway gives, the program undoes before
+                // anything else comes; a tile has no state to wait for.
+                if (command == QLatin1String("fullscreen enable"))
+                    QTRY_VERIFY2_WITH_TIMEOUT(states.given(Qt::WindowFullScreen), qPrintable(w->objectName()), kPatience);
+                else
+                    QTest::qWait(300);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)), kPatience);
             }
             QTest::qWait(300);
             QTRY_VERIFY2_WITH_TIMEOUT(view(w) && view(w)->surface == size, toString(view(w)), kPatience);
@@ -236,6 +264,33 @@ private slots:
         }
         QVERIFY(both.playOneGame());
         both.about->close();
+    }
+
+    // The game itself ends once sway closes its last window, as the player's
+    // key binding or the caption's button asks, round after round: Qt's
+    // Wayland plugin, taking its connection down on the way out, has been
+    // seen to wait for ever for its own reading thread here. Each round
+    // waits for the game's end far longer than ending ever takes, so that
+    // only a game that never ends fails it.
+    void theGameEndsWhenSwayClosesItsWindow() {
+        for (int round = 1; round <= 10; ++round) {
+            QTemporaryDir folder;
+            QProcess game;
+            game.setWorkingDirectory(folder.path());
+            game.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            game.start(QStringLiteral(FARTOLET_BINARY), {});
+            QVERIFY(game.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(hasWindow(swayTree(), game.processId()), kPatience);
+            QVERIFY(swaymsg({QStringLiteral("[pid=%1] kill").arg(game.processId())}));
+            const bool ended = game.waitForFinished(kPatience);
+            if (!ended) {
+                game.kill();
+                game.waitForFinished();
+            }
+            QVERIFY2(ended, qPrintable(QStringLiteral("round %1: the game did not end").arg(round)));
+            QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(game.exitCode(), 0);
+        }
     }
 };
 
@@ -324,6 +379,10 @@ int main(int argc, char **argv) {
     }
     const int result = fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", up, sway, folder);
     fartolet::testing::StopServer(xvfb);
+    if (result == 0 && gRowNotRun) {
+        std::fprintf(stderr, "sway_tests: every row run passed, but About's coming forward was not run\n");
+        return kSkipped;
+    }
     return result;
 }
 
