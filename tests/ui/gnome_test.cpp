@@ -1,0 +1,282 @@
+// SPDX-FileCopyrightText: 2026 The ФАРТОЛЁТ developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game on GNOME as its players have it: GNOME Shell, or mutter alone
+// (FARTOLET_TEST_COMPOSITOR=mutter), started by this test in a window of an
+// X server of its own (see nested_desktop.h) with its X server (XWayland),
+// and the platform chosen as the program's main chooses it.
+#include "nested_desktop.h"
+
+#include "ui/platform.h"
+
+#include <QDBusInterface>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using fartolet::testing::BothWindows;
+using fartolet::testing::NestedDesktop;
+using fartolet::testing::SizesTaken;
+
+namespace {
+
+std::unique_ptr<NestedDesktop> gDesktop; // the X server that GNOME runs in
+
+// GNOME Shell wants a system bus and a login manager, neither of which a
+// nested shell needs and a test machine may not have: in a mount namespace
+// of its own a tmpfs hides /run/systemd, so that mutter takes its dummy
+// login manager, and another holds a system bus of the compositor's own,
+// which starts no service (PackageKit and polkit among them) for it.
+// Arguments: the compositor, its Wayland socket, its log and its home.
+constexpr const char *kStartGnome = R"(
+mkdir -p /run/systemd /run/dbus
+mount -t tmpfs tmpfs /run/systemd && mount -t tmpfs tmpfs /run/dbus || exit 1
+cat >/run/dbus/bus.conf <<'END'
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+END
+dbus-daemon --config-file=/run/dbus/bus.conf --nofork --nopidfile & system=$!
+tries=0
+while [ ! -S /run/dbus/system_bus_socket ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+HOME=$4 MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland \
+    "$1" --nested --wayland --wayland-display "$2" 2>"$3" & compositor=$!
+trap 'kill $compositor $system 2>/dev/null; wait $compositor; exit 0' TERM
+wait $compositor
+kill $system 2>/dev/null
+)";
+// The X server that the compositor started, as a GNOME session announces
+// it to the programs it starts: its display and the file of its key. Waits
+// ten seconds at most for the compositor to say which it is.
+bool TakeXServer(const std::filesystem::path &runtime, const std::filesystem::path &log) {
+    static const QRegularExpression said(QStringLiteral("Using public X11 display (:\\d+)"));
+    QString display;
+    for (int i = 0; i < 100 && display.isEmpty(); ++i) {
+        QFile file(QString::fromStdString(log.string()));
+        if (file.open(QIODevice::ReadOnly))
+            display = said.match(QString::fromUtf8(file.readAll())).captured(1);
+        if (display.isEmpty())
+            ::usleep(100'000);
+    }
+    std::string key;
+    for (const auto &entry : std::filesystem::directory_iterator(runtime))
+        if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth."))
+            key = entry.path().string();
+    if (display.isEmpty() || key.empty())
+        return false;
+    ::setenv("DISPLAY", display.toLocal8Bit().constData(), 1);
+    ::setenv("XAUTHORITY", key.c_str(), 1);
+    return true;
+}
+
+// GNOME Shell starts in its overview, where a click on a window only
+// leaves the overview: the overview is left with Escape, as a player
+// leaves it, once it has come. mutter alone has none.
+bool LeaveOverview() {
+    QDBusInterface shell(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                         QStringLiteral("org.gnome.Shell"));
+    if (!shell.isValid())
+        return true;
+    const auto inOverview = [&shell] { return shell.property("OverviewActive").toBool(); };
+    // Where it never comes, the windows are in view already.
+    static_cast<void>(QTest::qWaitFor(inOverview, 5000));
+    for (int tries = 0; tries < 10 && inOverview(); ++tries)
+        if (gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Escape")}))
+            static_cast<void>(QTest::qWaitFor([&] { return !inOverview(); }, 1000));
+    return !inOverview();
+}
+
+// What the window manager offers for a window, as its caption bar and
+// window menu show it (_NET_WM_ALLOWED_ACTIONS).
+QString AllowedActions(const QWidget *w) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    xprop.waitForFinished(5000);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// Everything about a window that a player would see change when it is made
+// larger or made afresh: each size its widgets were given, each state, and
+// each time it was hidden.
+class WindowWatch final : public QObject {
+public:
+    explicit WindowWatch(QWidget *window) : window_(window), sizes_(window) {
+        window->installEventFilter(this);
+        connect(window->windowHandle(), &QWindow::windowStateChanged, this,
+                [this](Qt::WindowState state) { states.append(state); });
+    }
+    ~WindowWatch() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    const QList<QSize> &sizes() const { return sizes_.sizes; }
+    QList<Qt::WindowState> states;
+    int hidden = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Hide)
+            ++hidden;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    SizesTaken sizes_;
+};
+
+} // namespace
+
+class GnomeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(gDesktop->pointerIn());
+        QVERIFY(LeaveOverview());
+    }
+
+    // The windows are on the X server, whose window manager draws their
+    // caption bars, and not on Wayland, where Qt would draw them.
+    void windowsAreOnTheDesktopsXServer() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+    // The caption bar and the window menu offer no maximise for either
+    // window, and no minimise for About (mutter takes the Motif hints'
+    // word for it); the main window keeps its minimise.
+    void offerNoButtonsBeyondTheirOwn() {
+        BothWindows both;
+        QVERIFY(both.open());
+        for (const QWidget *w : both.windows()) {
+            QTRY_VERIFY_WITH_TIMEOUT(AllowedActions(w).contains(QLatin1String("_NET_WM_ACTION_CLOSE")), 10000);
+            QVERIFY2(!AllowedActions(w).contains(QLatin1String("MAXIMIZE")), qPrintable(AllowedActions(w)));
+        }
+        QVERIFY(AllowedActions(&both.main).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")));
+        QVERIFY2(!AllowedActions(both.about).contains(QLatin1String("MINIMIZE")), qPrintable(AllowedActions(both.about)));
+        both.about->close();
+    }
+
+    void stayAsTheyAre_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("a double-click on the caption bar") << QString();
+        QTest::newRow("maximised, as Super+Up asks") << QStringLiteral("super+Up");
+        QTest::newRow("maximised, as Alt+F10 asks") << QStringLiteral("alt+F10");
+    }
+
+    // What a player does to make a window larger leaves each window as it
+    // was throughout: never another size nor a large state, never hidden
+    // and made afresh, and in its place. Nothing tells when GNOME has
+    // refused the gesture, so the windows are watched for a while after it.
+    void stayAsTheyAre() {
+        QFETCH(QString, gesture);
+        BothWindows both;
+        QVERIFY(both.open());
+        for (QWidget *w : both.windows()) {
+            if (w == &both.main)
+                QVERIFY(gDesktop->focusMain(both.main));
+            else
+                QVERIFY(gDesktop->askForAboutAgain(both.main));
+            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 10000);
+            std::optional<QPoint> corner;
+            QTRY_VERIFY_WITH_TIMEOUT((corner = gDesktop->settledCorner()).has_value(), 10000);
+            const QSize size = w->size();
+            const QPoint place = w->geometry().topLeft();
+            const WId id = w->winId();
+            WindowWatch watch(w);
+            if (gesture.isEmpty()) {
+                // The caption bar's left third, clear of its buttons, on the
+                // X server's screen: the same way from the main window's
+                // green as Qt has it on its own screen.
+                const QRect frame = w->frameGeometry();
+                const QPoint caption(frame.left() + frame.width() / 3, (frame.top() + w->geometry().top()) / 2);
+                const QPoint at = *corner + caption - both.main.centralWidget()->mapToGlobal(QPoint(0, 0));
+                QVERIFY(gDesktop->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+                QVERIFY(gDesktop->xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+            } else {
+                QVERIFY(gDesktop->xdotool({QStringLiteral("key"), gesture}));
+            }
+            QTest::qWait(1000);
+            QVERIFY2(watch.hidden == 0, qPrintable(w->objectName()));
+            QCOMPARE(w->winId(), id);
+            for (const Qt::WindowState state : watch.states)
+                QVERIFY2(!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)), qPrintable(w->objectName()));
+            for (const QSize given : watch.sizes())
+                QCOMPARE(given, size);
+            QCOMPARE(w->geometry().topLeft(), place);
+            QVERIFY(w->isVisible());
+        }
+        QVERIFY(both.playOneGame());
+        both.about->close();
+    }
+
+    // About, asked for again with the player's clicks on the menu while the
+    // main window has the focus, comes to the front with the focus.
+    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
+
+    // And so it does when asked for with the keys: Alt to the menu bar,
+    // Right to «Помощь», Down to open it and to «О программе», Return.
+    void aboutAskedForAgainWithTheKeysComesForward() {
+        BothWindows both;
+        QVERIFY(both.open());
+        QVERIFY(gDesktop->focusMain(both.main));
+        auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("alt")}));
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+        QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 10000);
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+        QTRY_COMPARE_WITH_TIMEOUT(help->activeAction(), both.main.findChild<QAction *>(QStringLiteral("MAbout")), 10000);
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
+        QTRY_VERIFY(!both.main.isActiveWindow());
+        QCOMPARE(both.main.aboutWindow(), both.about);
+        both.about->close();
+    }
+};
+
+int main(int argc, char **argv) {
+    if (int picture = 0; NestedDesktop::TakesPicture(argc, argv, picture))
+        return picture;
+    const char *chosen = std::getenv("FARTOLET_TEST_COMPOSITOR");
+    const std::string compositor = chosen && *chosen ? chosen : "gnome-shell";
+    if (::geteuid() != 0) {
+        // CTest counts this code as not run (SKIP_RETURN_CODE).
+        std::fprintf(stderr, "%s runs here in a mount namespace of its own, which takes root: not run\n",
+                     compositor.c_str());
+        return 77;
+    }
+    const fartolet::testing::NestedSession session(compositor);
+    if (!session.started()) {
+        std::fprintf(stderr, "Xvfb or the session bus did not start\n");
+        return 1;
+    }
+    gDesktop = std::make_unique<NestedDesktop>(session.display());
+    constexpr const char *kSocket = "fartolet-gnome";
+    const std::filesystem::path log = session.runtime() / "compositor.log";
+    const std::filesystem::path home = session.runtime() / "home";
+    std::filesystem::create_directory(home);
+    const pid_t pid = fartolet::testing::StartServer({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                                       kStartGnome, "gnome", compositor, kSocket, log.string(),
+                                                       home.string()});
+    const bool started = session.takeSocket(kSocket) && TakeXServer(session.runtime(), log);
+    // As the session would start the program: the platform is the
+    // program's to choose.
+    ::unsetenv("QT_QPA_PLATFORM");
+    fartolet::ui::ChoosePlatform();
+    return fartolet::testing::RunOnServer<GnomeTest>(argc, argv, compositor.c_str(), started, pid, session.runtime());
+}
+
+#include "gnome_test.moc"
