@@ -169,21 +169,38 @@ private slots:
     }
 
     void stayAsTheyAre_data() {
-        QTest::addColumn<QString>("gesture");
-        QTest::newRow("a double-click on the caption bar") << QString();
-        QTest::newRow("maximised, as Super+Up asks") << QStringLiteral("super+Up");
-        QTest::newRow("maximised, as Alt+F10 asks") << QStringLiteral("alt+F10");
+        QTest::addColumn<QString>("keys");
+        // Where on the caption bar a click goes, in the frame's pixels from
+        // its right edge, and how many clicks.
+        QTest::addColumn<int>("fromRight");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("mainToo");
+        QTest::newRow("a double-click on the caption bar") << QString() << -1 << 2 << true;
+        // Qt's own caption bar on Wayland has its buttons there, whatever
+        // the window asks: close, maximise and minimise from the right.
+        QTest::newRow("a click where Qt's caption bar has maximise") << QString() << 43 << 1 << true;
+        QTest::newRow("a click where Qt's caption bar has minimise") << QString() << 66 << 1 << false;
+        QTest::newRow("maximised, as Super+Up asks") << QStringLiteral("super+Up") << 0 << 0 << true;
+        QTest::newRow("maximised, as Alt+F10 asks") << QStringLiteral("alt+F10") << 0 << 0 << true;
+        QTest::newRow("minimised, as Super+H asks") << QStringLiteral("super+h") << 0 << 0 << false;
     }
 
-    // What a player does to make a window larger leaves each window as it
-    // was throughout: never another size nor a large state, never hidden
-    // and made afresh, and in its place. Nothing tells when GNOME has
-    // refused the gesture, so the windows are watched for a while after it.
+    // What a player does to make a window larger, or About smaller, leaves
+    // each window as it was throughout: never another size nor another
+    // state, never hidden and made afresh, and in its place. Nothing tells
+    // when GNOME has refused the gesture, so the windows are watched for a
+    // while after it. The main window may be minimised: only About is
+    // tried where that is the gesture.
     void stayAsTheyAre() {
-        QFETCH(QString, gesture);
+        QFETCH(QString, keys);
+        QFETCH(int, fromRight);
+        QFETCH(int, clicks);
+        QFETCH(bool, mainToo);
         BothWindows both;
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
+            if (w == &both.main && !mainToo)
+                continue;
             if (w == &both.main)
                 QVERIFY(gDesktop->focusMain(both.main));
             else
@@ -195,28 +212,29 @@ private slots:
             const QPoint place = w->geometry().topLeft();
             const WId id = w->winId();
             WindowWatch watch(w);
-            if (gesture.isEmpty()) {
-                // The caption bar's left third, clear of its buttons, on the
-                // X server's screen: the same way from the main window's
-                // green as Qt has it on its own screen.
+            if (keys.isEmpty()) {
+                // On the caption bar (the left third, clear of any button,
+                // unless told), on the X server's screen: the same way from
+                // the main window's green as Qt has it on its own screen.
                 const QRect frame = w->frameGeometry();
-                const QPoint caption(frame.left() + frame.width() / 3, (frame.top() + w->geometry().top()) / 2);
+                const int x = fromRight < 0 ? frame.left() + frame.width() / 3 : frame.right() - fromRight;
+                const QPoint caption(x, (frame.top() + w->geometry().top()) / 2);
                 const QPoint at = *corner + caption - both.main.centralWidget()->mapToGlobal(QPoint(0, 0));
                 QVERIFY(gDesktop->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
-                QVERIFY(gDesktop->xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                QVERIFY(gDesktop->xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
                                            QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
             } else {
-                QVERIFY(gDesktop->xdotool({QStringLiteral("key"), gesture}));
+                QVERIFY(gDesktop->xdotool({QStringLiteral("key"), keys}));
             }
             QTest::qWait(1000);
             QVERIFY2(watch.hidden == 0, qPrintable(w->objectName()));
             QCOMPARE(w->winId(), id);
             for (const Qt::WindowState state : watch.states)
-                QVERIFY2(!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)), qPrintable(w->objectName()));
+                QVERIFY2(state == Qt::WindowNoState, qPrintable(w->objectName()));
             for (const QSize given : watch.sizes())
                 QCOMPARE(given, size);
             QCOMPARE(w->geometry().topLeft(), place);
-            QVERIFY(w->isVisible());
+            QVERIFY(w->isVisible() && !w->isMinimized());
         }
         QVERIFY(both.playOneGame());
         both.about->close();
