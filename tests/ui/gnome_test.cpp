@@ -290,6 +290,12 @@ int main(int argc, char **argv) {
                                                        kStartGnome, "gnome", compositor, kSocket, log.string(),
                                                        home.string()});
     const bool started = session.takeSocket(kSocket) && TakeXServer(session.runtime(), log);
+    if (!started) {
+        // What the compositor said, for the failure's log.
+        QFile said(QString::fromStdString(log.string()));
+        if (said.open(QIODevice::ReadOnly))
+            std::fprintf(stderr, "%s", said.readAll().constData());
+    }
     // As the session would start the program: the platform is the
     // program's to choose.
     ::unsetenv("QT_QPA_PLATFORM");
