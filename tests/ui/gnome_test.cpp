@@ -27,19 +27,17 @@ namespace {
 
 std::unique_ptr<NestedDesktop> gDesktop; // the X server that GNOME runs in
 
-// GNOME Shell wants a system bus and a login manager, neither of which a
-// nested shell needs and a test machine may not have: in a mount namespace
-// of its own a tmpfs hides /run/systemd, so that mutter takes its dummy
-// login manager, and another holds a system bus of the compositor's own,
-// which starts no service (PackageKit and polkit among them) for it.
-// Arguments: the compositor, its Wayland socket, its log and its home.
+// GNOME Shell wants a system bus, which a test machine may not have, and
+// asks it after the login manager: the compositor is given a system bus of
+// its own, which has none and starts no service (PackageKit and polkit
+// among them) for it, so that GNOME Shell goes on without them.
+// Arguments: the compositor, its Wayland socket, its log, its home and the
+// folder of its system bus.
 constexpr const char *kStartGnome = R"(
-mkdir -p /run/systemd /run/dbus
-mount -t tmpfs tmpfs /run/systemd && mount -t tmpfs tmpfs /run/dbus || exit 1
-cat >/run/dbus/bus.conf <<'END'
+cat >"$5/bus.conf" <<END
 <busconfig>
   <type>system</type>
-  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <listen>unix:path=$5/system_bus_socket</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -48,16 +46,16 @@ cat >/run/dbus/bus.conf <<'END'
   </policy>
 </busconfig>
 END
-dbus-daemon --config-file=/run/dbus/bus.conf --nofork --nopidfile & system=$!
+dbus-daemon --config-file="$5/bus.conf" --nofork --nopidfile & system=$!
 tries=0
-while [ ! -S /run/dbus/system_bus_socket ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
-HOME=$4 MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland \
-    "$1" --nested --wayland --wayland-display "$2" 2>"$3" & compositor=$!
+while [ ! -S "$5/system_bus_socket" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$5/system_bus_socket HOME=$4 MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
+    XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland "$1" --nested --wayland --wayland-display "$2" 2>"$3" &
+compositor=$!
 trap 'kill $compositor $system 2>/dev/null; wait $compositor; exit 0' TERM
 wait $compositor
 kill $system 2>/dev/null
-)";
-// The X server that the compositor started, as a GNOME session announces
+)";// The X server that the compositor started, as a GNOME session announces
 // it to the programs it starts: its display and the file of its key. Waits
 // ten seconds at most for the compositor to say which it is.
 bool TakeXServer(const std::filesystem::path &runtime, const std::filesystem::path &log) {
@@ -270,12 +268,6 @@ int main(int argc, char **argv) {
         return picture;
     const char *chosen = std::getenv("FARTOLET_TEST_COMPOSITOR");
     const std::string compositor = chosen && *chosen ? chosen : "gnome-shell";
-    if (::geteuid() != 0) {
-        // CTest counts this code as not run (SKIP_RETURN_CODE).
-        std::fprintf(stderr, "%s runs here in a mount namespace of its own, which takes root: not run\n",
-                     compositor.c_str());
-        return 77;
-    }
     const fartolet::testing::NestedSession session(compositor);
     if (!session.started()) {
         std::fprintf(stderr, "Xvfb or the session bus did not start\n");
@@ -286,9 +278,8 @@ int main(int argc, char **argv) {
     const std::filesystem::path log = session.runtime() / "compositor.log";
     const std::filesystem::path home = session.runtime() / "home";
     std::filesystem::create_directory(home);
-    const pid_t pid = fartolet::testing::StartServer({"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                                       kStartGnome, "gnome", compositor, kSocket, log.string(),
-                                                       home.string()});
+    const pid_t pid = fartolet::testing::StartServer(
+        {"sh", "-c", kStartGnome, "gnome", compositor, kSocket, log.string(), home.string(), session.runtime().string()});
     const bool started = session.takeSocket(kSocket) && TakeXServer(session.runtime(), log);
     if (!started) {
         // What the compositor said, for the failure's log.
