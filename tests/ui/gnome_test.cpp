@@ -30,7 +30,9 @@ std::unique_ptr<NestedDesktop> gDesktop; // the X server that GNOME runs in
 // GNOME Shell wants a system bus, which a test machine may not have, and
 // asks it after the login manager: the compositor is given a system bus of
 // its own, which has none and starts no service (PackageKit and polkit
-// among them) for it, so that GNOME Shell goes on without them.
+// among them) for it, so that GNOME Shell goes on without them. Its
+// settings are its own too, in a file: no notification banner (GNOME Shell
+// 48 tells that the screen cannot be locked without GDM) covers the windows.
 // Arguments: the compositor, its Wayland socket, its log, its home and the
 // folder of its system bus.
 constexpr const char *kStartGnome = R"(
@@ -46,10 +48,12 @@ cat >"$5/bus.conf" <<END
   </policy>
 </busconfig>
 END
+mkdir -p "$4/.config/glib-2.0/settings"
+printf '[org/gnome/desktop/notifications]\nshow-banners=false\n' >"$4/.config/glib-2.0/settings/keyfile"
 dbus-daemon --config-file="$5/bus.conf" --nofork --nopidfile & system=$!
 tries=0
 while [ ! -S "$5/system_bus_socket" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
-DBUS_SYSTEM_BUS_ADDRESS=unix:path=$5/system_bus_socket HOME=$4 MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$5/system_bus_socket HOME=$4 GSETTINGS_BACKEND=keyfile MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
     XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland "$1" --nested --wayland --wayland-display "$2" 2>"$3" &
 compositor=$!
 trap 'kill $compositor $system 2>/dev/null; wait $compositor; exit 0' TERM
