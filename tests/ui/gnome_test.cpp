@@ -182,6 +182,9 @@ private slots:
         // the window asks: close, maximise and minimise from the right.
         QTest::newRow("a click where Qt's caption bar has maximise") << QString() << 43 << 1 << true;
         QTest::newRow("a click where Qt's caption bar has minimise") << QString() << 66 << 1 << false;
+        // GNOME Shell 48's caption bar draws minimise on About too, whatever
+        // the window asks, and mutter refuses it.
+        QTest::newRow("a click on GNOME Shell 48's minimise") << QString() << 52 << 1 << false;
         QTest::newRow("maximised, as Super+Up asks") << QStringLiteral("super+Up") << 0 << 0 << true;
         QTest::newRow("maximised, as Alt+F10 asks") << QStringLiteral("alt+F10") << 0 << 0 << true;
         QTest::newRow("minimised, as Super+H asks") << QStringLiteral("super+h") << 0 << 0 << false;
@@ -203,6 +206,7 @@ private slots:
         for (QWidget *w : both.windows()) {
             if (w == &both.main && !mainToo)
                 continue;
+            QVERIFY(gDesktop->pointerIn());
             if (w == &both.main)
                 QVERIFY(gDesktop->focusMain(both.main));
             else
@@ -244,13 +248,17 @@ private slots:
 
     // About, asked for again with the player's clicks on the menu while the
     // main window has the focus, comes to the front with the focus.
-    void aboutAskedForAgainComesForward() { gDesktop->checkAboutComesForward(); }
+    void aboutAskedForAgainComesForward() {
+        QVERIFY(gDesktop->pointerIn());
+        gDesktop->checkAboutComesForward();
+    }
 
     // And so it does when asked for with the keys: Alt to the menu bar,
     // Right to «Помощь», Down to open it and to «О программе», Return.
     void aboutAskedForAgainWithTheKeysComesForward() {
         BothWindows both;
         QVERIFY(both.open());
+        QVERIFY(gDesktop->pointerIn());
         QVERIFY(gDesktop->focusMain(both.main));
         auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("alt")}));
