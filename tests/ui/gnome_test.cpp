@@ -32,7 +32,10 @@ std::unique_ptr<NestedDesktop> gDesktop; // the X server that GNOME runs in
 // its own, which has none and starts no service (PackageKit and polkit
 // among them) for it, so that GNOME Shell goes on without them. Its
 // settings are its own too, in a file: no notification banner (GNOME Shell
-// 48 tells that the screen cannot be locked without GDM) covers the windows.
+// 48 tells that the screen cannot be locked without GDM) covers the windows,
+// and mutter never dims them as not responding while the suite waits for a
+// picture of the screen (it answers mutter's pings on X11 between its steps
+// only; mutter 48 dims such a window, and its green is then not found).
 // Arguments: the compositor, its Wayland socket, its log, its home and the
 // folder of its system bus.
 constexpr const char *kStartGnome = R"(
@@ -49,7 +52,8 @@ cat >"$5/bus.conf" <<END
 </busconfig>
 END
 mkdir -p "$4/.config/glib-2.0/settings"
-printf '[org/gnome/desktop/notifications]\nshow-banners=false\n' >"$4/.config/glib-2.0/settings/keyfile"
+printf '[org/gnome/desktop/notifications]\nshow-banners=false\n[org/gnome/mutter]\ncheck-alive-timeout=uint32 0\n' \
+    >"$4/.config/glib-2.0/settings/keyfile"
 dbus-daemon --config-file="$5/bus.conf" --nofork --nopidfile & system=$!
 tries=0
 while [ ! -S "$5/system_bus_socket" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
