@@ -20,6 +20,7 @@
 #include <string>
 
 using fartolet::testing::BothWindows;
+using fartolet::testing::kPatience;
 using fartolet::testing::NestedDesktop;
 using fartolet::testing::SizesTaken;
 
@@ -64,18 +65,17 @@ trap 'kill $compositor $system 2>/dev/null; wait $compositor; exit 0' TERM
 wait $compositor
 kill $system 2>/dev/null
 )";// The X server that the compositor started, as a GNOME session announces
-// it to the programs it starts: its display and the file of its key. Waits
-// ten seconds at most for the compositor to say which it is.
+// it to the programs it starts: its display and the file of its key, once
+// the compositor has said which it is.
 bool TakeXServer(const std::filesystem::path &runtime, const std::filesystem::path &log) {
     static const QRegularExpression said(QStringLiteral("Using public X11 display (:\\d+)"));
     QString display;
-    for (int i = 0; i < 100 && display.isEmpty(); ++i) {
+    fartolet::testing::WaitUntil([&] {
         QFile file(QString::fromStdString(log.string()));
         if (file.open(QIODevice::ReadOnly))
             display = said.match(QString::fromUtf8(file.readAll())).captured(1);
-        if (display.isEmpty())
-            ::usleep(100'000);
-    }
+        return !display.isEmpty();
+    });
     std::string key;
     for (const auto &entry : std::filesystem::directory_iterator(runtime))
         if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth."))
@@ -110,7 +110,7 @@ QString AllowedActions(const QWidget *w) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
                 {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-    xprop.waitForFinished(5000);
+    xprop.waitForFinished(kPatience);
     return QString::fromUtf8(xprop.readAllStandardOutput());
 }
 
@@ -166,11 +166,12 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         for (const QWidget *w : both.windows()) {
-            QTRY_VERIFY_WITH_TIMEOUT(AllowedActions(w).contains(QLatin1String("_NET_WM_ACTION_CLOSE")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(AllowedActions(w).contains(QLatin1String("_NET_WM_ACTION_CLOSE")), kPatience);
             QVERIFY2(!AllowedActions(w).contains(QLatin1String("MAXIMIZE")), qPrintable(AllowedActions(w)));
         }
         QVERIFY(AllowedActions(&both.main).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")));
-        QVERIFY2(!AllowedActions(both.about).contains(QLatin1String("MINIMIZE")), qPrintable(AllowedActions(both.about)));
+        const QString aboutActions = AllowedActions(both.about);
+        QVERIFY2(!aboutActions.contains(QLatin1String("MINIMIZE")), qPrintable(aboutActions));
         both.about->close();
     }
 
@@ -215,9 +216,9 @@ private slots:
                 QVERIFY(gDesktop->focusMain(both.main));
             else
                 QVERIFY(gDesktop->askForAboutAgain(both.main));
-            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kPatience);
             std::optional<QPoint> corner;
-            QTRY_VERIFY_WITH_TIMEOUT((corner = gDesktop->settledCorner()).has_value(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT((corner = gDesktop->settledCorner()).has_value(), kPatience);
             const QSize size = w->size();
             const QPoint place = w->geometry().topLeft();
             const WId id = w->winId();
@@ -230,7 +231,8 @@ private slots:
                 const int x = fromRight < 0 ? frame.left() + frame.width() / 3 : frame.right() - fromRight;
                 const QPoint caption(x, (frame.top() + w->geometry().top()) / 2);
                 const QPoint at = *corner + caption - both.main.centralWidget()->mapToGlobal(QPoint(0, 0));
-                QVERIFY(gDesktop->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+                QVERIFY(gDesktop->xdotool(
+                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
                 QVERIFY(gDesktop->xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
                                            QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
             } else {
@@ -268,11 +270,12 @@ private slots:
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("alt")}));
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-        QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kPatience);
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-        QTRY_COMPARE_WITH_TIMEOUT(help->activeAction(), both.main.findChild<QAction *>(QStringLiteral("MAbout")), 10000);
+        const QAction *about = both.main.findChild<QAction *>(QStringLiteral("MAbout"));
+        QTRY_COMPARE_WITH_TIMEOUT(help->activeAction(), about, kPatience);
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), kPatience);
         QTRY_VERIFY(!both.main.isActiveWindow());
         QCOMPARE(both.main.aboutWindow(), both.about);
         both.about->close();
@@ -295,7 +298,8 @@ int main(int argc, char **argv) {
     const std::filesystem::path home = session.runtime() / "home";
     std::filesystem::create_directory(home);
     const pid_t pid = fartolet::testing::StartServer(
-        {"sh", "-c", kStartGnome, "gnome", compositor, kSocket, log.string(), home.string(), session.runtime().string()});
+        {"sh", "-c", kStartGnome, "gnome", compositor, kSocket, log.string(), home.string(),
+         session.runtime().string()});
     const bool started = session.takeSocket(kSocket) && TakeXServer(session.runtime(), log);
     if (!started) {
         // What the compositor said, for the failure's log.
