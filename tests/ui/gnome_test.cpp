@@ -200,7 +200,8 @@ private slots:
     // state, never hidden and made afresh, and in its place. Nothing tells
     // when GNOME has refused the gesture, so the windows are watched for a
     // while after it. The main window may be minimised: only About is
-    // tried where that is the gesture.
+    // tried where that is the gesture, and the main window brought back
+    // where a click meant for another button minimised it.
     void stayAsTheyAre() {
         QFETCH(QString, keys);
         QFETCH(int, fromRight);
@@ -239,12 +240,21 @@ private slots:
                 QVERIFY(gDesktop->xdotool({QStringLiteral("key"), keys}));
             }
             QTest::qWait(1000);
-            QVERIFY2(watch.hidden == 0, qPrintable(w->objectName()));
+            // Where GNOME Shell 48 has its minimise button on the main
+            // window, Qt's caption bar has its maximise: the main window,
+            // which may be minimised, is, and is then brought back.
+            const bool minimised = w == &both.main && watch.states.contains(Qt::WindowMinimized);
+            QVERIFY2(watch.hidden == 0 || minimised, qPrintable(w->objectName()));
             QCOMPARE(w->winId(), id);
             for (const Qt::WindowState state : watch.states)
-                QVERIFY2(state == Qt::WindowNoState, qPrintable(w->objectName()));
+                QVERIFY2(state == Qt::WindowNoState || (minimised && state == Qt::WindowMinimized),
+                         qPrintable(w->objectName()));
             for (const QSize given : watch.sizes())
                 QCOMPARE(given, size);
+            if (minimised) {
+                w->showNormal();
+                QTRY_VERIFY_WITH_TIMEOUT(!w->isMinimized() && w->isVisible(), kPatience);
+            }
             QCOMPARE(w->geometry().topLeft(), place);
             QVERIFY(w->isVisible() && !w->isMinimized());
         }
