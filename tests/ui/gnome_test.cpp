@@ -209,7 +209,8 @@ private slots:
         QFETCH(bool, mainToo);
         BothWindows both;
         QVERIFY(both.open());
-        for (QWidget *w : both.windows()) {
+        // About first: the main window may end minimised and brought back.
+        for (QWidget *w : {static_cast<QWidget *>(both.about), static_cast<QWidget *>(&both.main)}) {
             if (w == &both.main && !mainToo)
                 continue;
             QVERIFY(gDesktop->pointerIn());
