@@ -210,14 +210,19 @@ private slots:
         BothWindows both;
         QVERIFY(both.open());
         // About first: the main window may end minimised and brought back.
-        for (QWidget *w : {static_cast<QWidget *>(both.about), static_cast<QWidget *>(&both.main)}) {
-            if (w == &both.main && !mainToo)
+        for (const bool aboutsTurn : {true, false}) {
+            if (!aboutsTurn && !mainToo)
                 continue;
             QVERIFY(gDesktop->pointerIn());
-            if (w == &both.main)
-                QVERIFY(gDesktop->focusMain(both.main));
-            else
+            if (aboutsTurn)
                 QVERIFY(gDesktop->askForAboutAgain(both.main));
+            else
+                QVERIFY(gDesktop->focusMain(both.main));
+            // The About that is open now: one closed meanwhile is made
+            // afresh by the menu.
+            both.about = both.main.aboutWindow();
+            QWidget *const w = aboutsTurn ? static_cast<QWidget *>(both.about) : &both.main;
+            QVERIFY(w != nullptr);
             QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kPatience);
             std::optional<QPoint> corner;
             QTRY_VERIFY_WITH_TIMEOUT((corner = gDesktop->settledCorner()).has_value(), kPatience);
