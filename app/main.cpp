@@ -26,6 +26,8 @@ int main(int argc, char *argv[]) {
     // compositor's text-input protocol, which Qt has built in (only a
     // compositor without that protocol still gets the compose plugin). Either
     // keeps out whatever input method the session names (ibus, fcitx).
+    // Which platform it is is settled first.
+    fartolet::ui::ChoosePlatform();
     qputenv("QT_IM_MODULE", fartolet::ui::HeadedForWayland() ? QByteArrayLiteral("wayland") : QByteArrayLiteral("none"));
 
     // fontconfig reads its configuration meanwhile, and is done before the

@@ -15,4 +15,14 @@ bool OnWayland();
 // it. For what must be settled before Qt starts.
 bool HeadedForWayland();
 
+// Where Qt would go to a Wayland compositor that draws no caption bars
+// (mutter and GNOME Shell, weston), the windows go to the desktop's X server
+// (XWayland) instead, where there is one: there the window manager draws
+// the caption bar as each window asks. Qt's own caption bar on Wayland has
+// a maximise button whatever the window asks (Qt 6.4), and a double-click
+// on it maximises the window for at least one frame. Called before Qt
+// starts; a platform that the player or the session names stands, and
+// where the X server cannot be reached Qt still goes to Wayland.
+void ChoosePlatform();
+
 } // namespace fartolet::ui

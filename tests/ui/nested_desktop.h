@@ -106,16 +106,23 @@ public:
         return QImage(file);
     }
 
+    // The main window's green, also where another window's shadow darkens
+    // it (GNOME Shell 48 casts the active window's shadow some 30 pixels
+    // wide over the windows below, which may leave none of the main
+    // window's green as it is).
+    static bool IsGreen(QRgb pixel) {
+        return qRed(pixel) < 16 && qBlue(pixel) < 16 && qGreen(pixel) >= 96 && qGreen(pixel) <= 136;
+    }
+
     // The top-left corner of the main window's green client area on the X
     // server's screen: nothing else that the compositor shows has its green.
     std::optional<QPoint> greenCorner() const {
         const QImage picture = screenPicture().convertToFormat(QImage::Format_RGB32);
-        const QRgb green = qRgb(0, 128, 0);
         std::optional<QPoint> corner;
         for (int y = 0; y < picture.height(); ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
             for (int x = 0; x < picture.width(); ++x) {
-                if (line[x] != green)
+                if (!IsGreen(line[x]))
                     continue;
                 corner = corner ? QPoint(std::min(corner->x(), x), corner->y()) : QPoint(x, y);
                 break;
@@ -186,14 +193,13 @@ public:
     // lowest green row's first run.
     std::optional<QPoint> greenInView() const {
         const QImage picture = screenPicture().convertToFormat(QImage::Format_RGB32);
-        const QRgb green = qRgb(0, 128, 0);
         for (int y = picture.height() - 1; y >= 0; --y) {
             const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
             const QRgb *end = line + picture.width();
-            const QRgb *first = std::find(line, end, green);
+            const QRgb *first = std::find_if(line, end, IsGreen);
             if (first == end)
                 continue;
-            const QRgb *last = std::find_if(first, end, [green](QRgb pixel) { return pixel != green; });
+            const QRgb *last = std::find_if_not(first, end, IsGreen);
             return QPoint(int(first - line + (last - first) / 2), y);
         }
         return std::nullopt;
