@@ -44,12 +44,13 @@ public:
         // Its own loop, which an eventfd ends: wl_display_terminate() is
         // lost on a wl_display_run() that has not begun yet.
         wl_event_loop *loop = wl_display_get_event_loop(display_);
-        wl_event_loop_add_fd(loop, stop_, WL_EVENT_READABLE,
-                             [](int, uint32_t, void *data) {
-                                 *static_cast<bool *>(data) = true;
-                                 return 0;
-                             },
-                             &stopped_);
+        stopSource_ = wl_event_loop_add_fd(
+            loop, stop_, WL_EVENT_READABLE,
+            [](int, uint32_t, void *data) {
+                *static_cast<bool *>(data) = true;
+                return 0;
+            },
+            &stopped_);
         thread_ = std::thread([this, loop] {
             while (!stopped_) {
                 wl_display_flush_clients(display_);
@@ -61,6 +62,7 @@ public:
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(stop_, &one, sizeof one);
         thread_.join();
+        wl_event_source_remove(stopSource_); // the loop leaves its sources to their owners
         wl_display_destroy(display_);
         ::close(stop_);
     }
@@ -72,6 +74,7 @@ public:
 private:
     wl_display *display_;
     const int stop_ = ::eventfd(0, EFD_CLOEXEC);
+    wl_event_source *stopSource_ = nullptr;
     bool stopped_ = false; // the loop's thread alone reads and writes it
     std::string socket_;
     std::thread thread_;
