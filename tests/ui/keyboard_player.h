@@ -66,9 +66,34 @@ template <typename T> T *child(const ui::Form1 &window, const char *name) {
     return window.findChild<T *>(QString::fromLatin1(name));
 }
 
+// Counts the key releases that reach a widget, ahead of its own filters.
+class KeyReleases final : public QObject {
+public:
+    explicit KeyReleases(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::KeyRelease)
+            ++count;
+        return false;
+    }
+};
+
+// A key pressed and released on `target`, back once the release has reached
+// it. While a screen reader listens, Qt hands every key to the desktop's
+// accessibility registry first and delivers it when the registry gives it
+// back; and it learns only a while later that the last one has gone, so a
+// suite's next test meets that too.
+inline void click(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    KeyReleases releases(target);
+    QTest::keyClick(target, key, modifiers);
+    QTRY_VERIFY_WITH_TIMEOUT(releases.count > 0, kPatience);
+}
+
 // A key on the window's focused control.
 inline void press(const ui::Form1 &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(window.focusWidget(), key, modifiers);
+    click(window.focusWidget(), key, modifiers);
 }
 
 // Return and Enter click the focused button, Spin and Stop alike, and
@@ -131,7 +156,7 @@ inline void f10AndTheArrowsReachEveryItem(ui::Form1 &window, PatternRandom &rand
     QSignalSpy about(child<QAction>(window, "MAbout"), &QAction::triggered);
     const auto closeMenus = [&](QWidget *focusAfter) {
         if (QMenu *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-            QTest::keyClick(open, Qt::Key_Escape);
+            click(open, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!game->isVisible() && !help->isVisible(), kPatience);
         QTRY_COMPARE_WITH_TIMEOUT(window.focusWidget(), focusAfter, kPatience);
         // Qt's offscreen platform leaves the closed menu the focus window,
@@ -146,7 +171,7 @@ inline void f10AndTheArrowsReachEveryItem(ui::Form1 &window, PatternRandom &rand
     press(window, Qt::Key_F10);
     QTRY_VERIFY_WITH_TIMEOUT(game->isVisible(), kPatience);
     QCOMPARE(game->activeAction(), child<QAction>(window, "MReset"));
-    QTest::keyClick(game, Qt::Key_Right);
+    click(game, Qt::Key_Right);
     QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kPatience);
     QVERIFY(!game->isVisible());
     QCOMPARE(help->activeAction(), child<QAction>(window, "MAbout"));
@@ -161,15 +186,15 @@ inline void f10AndTheArrowsReachEveryItem(ui::Form1 &window, PatternRandom &rand
         QVERIFY(item->state().focused);
         QVERIFY(item->state().disabled);
     };
-    QTest::keyClick(help, Qt::Key_Up);
+    click(help, Qt::Key_Up);
     playIsChosen();
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        QTest::keyClick(help, key);
-    QTest::keyClick(help, Qt::Key_Down);
+        click(help, key);
+    click(help, Qt::Key_Down);
     QCOMPARE(help->activeAction(), child<QAction>(window, "MAbout"));
-    QTest::keyClick(help, Qt::Key_Down); // round to the top
+    click(help, Qt::Key_Down); // round to the top
     playIsChosen();
-    QTest::keyClick(help, Qt::Key_Return);
+    click(help, Qt::Key_Return);
     QVERIFY(help->isVisible());
     QCOMPARE(chosen.count(), 0);
     QCOMPARE(about.count(), 0);
@@ -202,9 +227,9 @@ inline void returnClicksAboutsOk(ui::Form1 &window) {
         QTRY_VERIFY_WITH_TIMEOUT(about->isVisible(), kPatience);
         auto *ok = about->findChild<QPushButton *>(QStringLiteral("Command1"));
         QCOMPARE(about->focusWidget(), ok);
-        QTest::keyClick(ok, Qt::Key_Escape);
+        click(ok, Qt::Key_Escape);
         QVERIFY(about->isVisible());
-        QTest::keyClick(ok, key, modifiers);
+        click(ok, key, modifiers);
         QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), kPatience);
     }
 }

@@ -524,8 +524,19 @@ private slots:
 
     // A player who plays by the keyboard alone: Return and Enter click the
     // focused button of either window, and F10 and the arrows reach every
-    // item of the menus.
+    // item of the menus. The same with a screen reader listening, through
+    // which Qt then passes every key.
+    void playsByTheKeyboardAlone_data() {
+        QTest::addColumn<bool>("listened");
+        QTest::newRow("alone") << false;
+        QTest::newRow("with a screen reader") << true;
+    }
+
     void playsByTheKeyboardAlone() {
+        QFETCH(bool, listened);
+        ScreenReader reader;
+        if (listened)
+            QVERIFY(reader.listen());
         auto *random = new PatternRandom;
         fartolet::ui::Form1 window{std::unique_ptr<PatternRandom>(random), std::make_unique<MemoryStore>()};
         window.show();
