@@ -193,10 +193,12 @@ private:
     QPointer<QWindow> window_;
 };
 
-// The main window shown, and the About window opened from its menu.
+// The main window shown, and the About window opened from its menu. The
+// program discards a closed About when About is asked for again: a test that
+// asks for it again after something closed it finds `about` null.
 struct BothWindows {
     ui::Form1 main{std::make_unique<PatternRandom>()};
-    ui::Form2 *about = nullptr;
+    QPointer<ui::Form2> about;
 
     bool open() {
         main.show();

@@ -291,9 +291,10 @@ private slots:
         const QAction *about = both.main.findChild<QAction *>(QStringLiteral("MAbout"));
         QTRY_COMPARE_WITH_TIMEOUT(help->activeAction(), about, kPatience);
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(both.about->isActiveWindow(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!both.about || both.about->isActiveWindow(), kPatience);
+        QVERIFY2(both.about, "About was closed before it was asked for again, and made afresh");
         QTRY_VERIFY(!both.main.isActiveWindow());
-        QCOMPARE(both.main.aboutWindow(), both.about);
+        QCOMPARE(both.main.aboutWindow(), both.about.data());
         both.about->close();
     }
 };
