@@ -117,7 +117,9 @@ public:
     // The top-left corner of the main window's green client area on the X
     // server's screen: nothing else that the compositor shows has its green.
     std::optional<QPoint> greenCorner() const {
-        const QImage picture = screenPicture().convertToFormat(QImage::Format_RGB32);
+        return greenCorner(screenPicture().convertToFormat(QImage::Format_RGB32));
+    }
+    static std::optional<QPoint> greenCorner(const QImage &picture) {
         std::optional<QPoint> corner;
         for (int y = 0; y < picture.height(); ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
@@ -190,17 +192,36 @@ public:
     }
 
     // A point of the main window's green that is in view: the middle of the
-    // lowest green row's first run.
-    std::optional<QPoint> greenInView() const {
+    // lowest green row's first run. On X11, Qt knows where both windows are
+    // on the X server's screen, which the nested desktop shows at the same
+    // place: only the main window's own client area counts, and not where
+    // About is. A loaded compositor may still show the test before's window
+    // elsewhere, or not yet About, and a click there would fall on About
+    // (on its OK, now and then, with mutter).
+    std::optional<QPoint> greenInView(const ui::Form1 &main) const {
         const QImage picture = screenPicture().convertToFormat(QImage::Format_RGB32);
+        std::optional<QRect> client;
+        QRect about;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QWidget *area = main.centralWidget();
+            client = QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+            if (const ui::Form2 *shown = main.aboutWindow(); shown && shown->isVisible())
+                about = shown->frameGeometry();
+        }
         for (int y = picture.height() - 1; y >= 0; --y) {
             const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-            const QRgb *end = line + picture.width();
-            const QRgb *first = std::find_if(line, end, IsGreen);
-            if (first == end)
+            const auto free = [&](int x) {
+                return IsGreen(line[x]) && (!client || client->contains(x, y)) && !about.contains(x, y);
+            };
+            int first = 0;
+            while (first < picture.width() && !free(first))
+                ++first;
+            if (first == picture.width())
                 continue;
-            const QRgb *last = std::find_if_not(first, end, IsGreen);
-            return QPoint(int(first - line + (last - first) / 2), y);
+            int last = first;
+            while (last < picture.width() && free(last))
+                ++last;
+            return QPoint(first + (last - first) / 2, y);
         }
         return std::nullopt;
     }
@@ -212,7 +233,7 @@ public:
     // machine the first look may still find the window of the test before,
     // which the compositor has not yet taken down.
     bool focusMain(const ui::Form1 &main) const {
-        return clickUntil([this] { return greenInView(); }, [&main] { return main.isActiveWindow(); });
+        return clickUntil([this, &main] { return greenInView(main); }, [&main] { return main.isActiveWindow(); });
     }
 
     // About asked for again with the player's clicks: the main window to
