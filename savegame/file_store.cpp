@@ -5,12 +5,14 @@
 #include "follow_links.h"
 #include "new_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <string>
 #include <sys/stat.h>
 #include <variant>
+#include <vector>
 
 namespace fartolet::savegame {
 
@@ -24,26 +26,38 @@ constexpr const char *kAccessAcl = "system.posix_acl_access";
 // old file under the name for up to a second, while opening it says that
 // there is no such file. A missing name with a new file beside it, and a
 // file that is gone when it is opened, are looked at again after pauses
-// that grow to about two seconds in all. A name missing with no new file
-// beside it is looked at again at once, a few times: another game's rename
-// may have landed since the look, and a third game's save may have been made
-// and be landing by the next (on a busy machine a game can wait that long
-// between two calls). Missing at each of them, it is missing indeed, and no
-// player waits for it.
+// that grow to a second, for about two seconds in all. Where the new files
+// beside the name have all gone by the next look and others stand there,
+// the saves waited for have landed and other games' are on their way: the
+// two seconds start again, for as many looks as a game takes (games that
+// keep saving in one folder can leave the name missing at every look, on a
+// busy machine). A name missing with no new file beside it is looked at
+// again at once, a few times: another game's rename may have landed since
+// the look, and a third game's save may have been made and be landing by
+// the next (on a busy machine a game can wait that long between two calls).
+// Missing at each of them, it is missing indeed, and no player waits for it.
 class MissingName {
 public:
     // Whether the missing `target` is looked at again.
     bool lookAgain(SystemCalls &calls, const std::string &target) {
-        if (NewFileBeside(calls, target))
-            return waitForIt(calls);
-        return another() && alone_++ < kAloneLooks;
+        std::vector<std::string> beside = NewFilesBeside(calls, target);
+        if (beside.empty())
+            return another() && alone_++ < kAloneLooks;
+        const auto seenBefore = [this](const std::string &name) {
+            return std::find(beside_.begin(), beside_.end(), name) != beside_.end();
+        };
+        if (std::none_of(beside.begin(), beside.end(), seenBefore))
+            stalled_ = 0;
+        beside_ = std::move(beside);
+        return waitForIt(calls);
     }
     // Whether a file that was gone when opened is looked at again, after a
     // pause.
     bool waitForIt(SystemCalls &calls) {
-        if (!another() || pauses_ == kPauses)
+        if (!another() || stalled_ == kPauses)
             return false;
-        calls.pause(1u << pauses_++);
+        calls.pause(1u << std::min(pauses_++, kPauses - 1));
+        ++stalled_;
         alone_ = 0;
         return true;
     }
@@ -51,12 +65,14 @@ public:
 private:
     bool another() { return looks_++ < kLooks; }
 
-    static constexpr int kPauses = 11;    // 1 + 2 + ... + 1024 milliseconds
+    static constexpr int kPauses = 11;    // 1 + 2 + ... + 1024 milliseconds, for one set of new files
     static constexpr int kAloneLooks = 4; // looks again with no new file beside
     static constexpr int kLooks = 40;
     int looks_ = 0;
     int pauses_ = 0;
+    int stalled_ = 0; // the pauses since the new files beside it were last all new
     int alone_ = 0; // the looks in a row that found no new file beside the name
+    std::vector<std::string> beside_; // the new files beside it at the last look
 };
 
 // A step of a save that did not go through, and what the save does next.

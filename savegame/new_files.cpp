@@ -91,12 +91,13 @@ void ClearLeftovers(SystemCalls &calls, const std::string &target) {
     }
 }
 
-bool NewFileBeside(SystemCalls &calls, const std::string &target) {
+std::vector<std::string> NewFilesBeside(SystemCalls &calls, const std::string &target) {
     const std::string base = baseOf(target);
-    for (const std::string &name : calls.names(DirectoryOf(target).c_str()))
+    std::vector<std::string> found;
+    for (std::string &name : calls.names(DirectoryOf(target).c_str()))
         if (IsNewFileName(name, base))
-            return true;
-    return false;
+            found.push_back(std::move(name));
+    return found;
 }
 
 } // namespace fartolet::savegame

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace fartolet::savegame {
 
@@ -47,8 +48,8 @@ inline constexpr std::time_t kLeftoverAge = 60;
 // A file that another save still holds is locked, and left alone.
 void ClearLeftovers(SystemCalls &calls, const std::string &target);
 
-// Whether a file named like a new file of `target`'s saves stands beside it:
-// another game's save on its way, perhaps, or a leftover.
-bool NewFileBeside(SystemCalls &calls, const std::string &target);
+// The files named like new files of `target`'s saves that stand beside it:
+// other games' saves on their way, perhaps, or leftovers.
+std::vector<std::string> NewFilesBeside(SystemCalls &calls, const std::string &target);
 
 } // namespace fartolet::savegame

@@ -1633,6 +1633,66 @@ TEST_F(PosixStore, WaitsForAMissingSaveOnlyBesideANewFileAndOnlyAWhile) {
     }
 }
 
+// Games that keep saving in one folder, where a rename removes the old name
+// first: on a busy machine save.sav may be missing at every look, each time
+// beside another game's new file, the one before having landed. Load and
+// Save go on looking for as long as that lasts, past the two seconds that
+// one new file is waited for, and a load then reads the last game's save.
+TEST_F(PosixStore, GoesOnLookingWhileOtherGamesKeepSaving) {
+    class GamesThatKeepSaving final : public SystemCalls {
+    public:
+        GamesThatKeepSaving(fs::path folder, int saves) : folder_(std::move(folder)), saves_(saves) { make(); }
+        // Meanwhile the save beside it lands, and the next game's rename
+        // removes the name again at once; the last one lands for good.
+        void pause(unsigned milliseconds) override {
+            ++pauses;
+            waited += milliseconds;
+            if (landed_ == saves_)
+                return;
+            if (++landed_ == saves_) {
+                fs::rename(pending(), folder_ / "save.sav");
+                return;
+            }
+            fs::remove(pending());
+            ++made_;
+            make();
+        }
+        int pauses = 0;
+        unsigned waited = 0; // milliseconds
+
+    private:
+        fs::path pending() const {
+            char name[40];
+            std::snprintf(name, sizeof name, "save.sav.fartolet-othergame%03d.tmp", made_);
+            return folder_ / name;
+        }
+        void make() const { std::ofstream(pending(), std::ios::binary) << " 77\r\n 7\r\n0\r\n0\r\n"; }
+        fs::path folder_;
+        int saves_;
+        int made_ = 0;
+        int landed_ = 0;
+    };
+    constexpr int kSaves = 16; // more than a single new file's 11 pauses
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "load");
+        for (const auto &entry : fs::directory_iterator(dir_))
+            fs::remove(entry.path());
+        auto calls = std::make_unique<GamesThatKeepSaving>(dir_, kSaves);
+        const GamesThatKeepSaving &seen = *calls;
+        PosixFileStore store(std::move(calls));
+        Form1State s = playedOnce();
+        if (save) {
+            EXPECT_EQ(describe(Save(s, store, path_)), "success");
+            EXPECT_EQ(read(), kPlayedOnce);
+        } else {
+            EXPECT_EQ(describe(Load(s, store, path_)), "success");
+            EXPECT_EQ(s.TextBox1, "77");
+        }
+        EXPECT_EQ(seen.pauses, kSaves);
+        EXPECT_EQ(files(), std::vector<std::string>{"save.sav"});
+    }
+}
+
 // Through FUSE the kernel may go on showing a replaced save.sav for up to a
 // second, while opening it says that there is no such file. Load and Save
 // open it again after a pause, and where it stays so for good, Save makes a
