@@ -34,8 +34,8 @@ done
     echo "$0: missing:$missing (apt-get install orca speech-dispatcher at-spi2-core openbox xdotool x11-utils procps dbus-daemon xvfb)" >&2
     exit 1
 }
-if other=$(pgrep -u "$(id -u)" -x orca); then
-    echo "$0: another Orca of this user runs (pid $(echo $other)), and Orca starts beside none: run this as another user" >&2
+if other=$(pgrep -d ' ' -u "$(id -u)" -x orca); then
+    echo "$0: another Orca of this user runs (pid $other), and Orca starts beside none: run this as another user" >&2
     exit 1
 fi
 
