@@ -134,11 +134,13 @@ wait "$orca" 2>/dev/null || true
 [ -z "${ORCA_LOG:-}" ] || cp "$log" "$ORCA_LOG"
 
 # Orca stamps each line with the time of day; a text it speaks may run over
-# several lines, each after the first indented, until the next stamped one.
+# several lines, each after the first indented, until the next stamped one,
+# and the voice it was spoken in follows it (with a space before it from
+# Orca 48 on).
 awk -v keys="$work/keys" '
 function seconds(stamp,    p) { split(stamp, p, ":"); return p[1] * 3600 + p[2] * 60 + p[3] }
 function said(text) {
-    sub(/ \{.*\}$/, "", text)
+    sub(/ ?\{.*\}$/, "", text)
     at = speaking
     n = 0
     while (n < count && at >= times[n + 1]) n++
