@@ -263,15 +263,22 @@ void Form1::createMenus() {
     // The focus goes back where F10 found it once the menus have closed.
     for (QMenu *menu : {game, help}) {
         connect(menu, &QMenu::aboutToHide, this, [this, bar] {
-            // Once the menu has gone, and no other has opened in its place.
+            // Once the menu has gone, and no other has opened in its place,
+            // unless a window that its item opened is to take the focus.
             QTimer::singleShot(0, this, [this, bar] {
-                if (focusBeforeMenus_ && focusWidget() == bar && !QApplication::activePopupWidget())
+                if (focusBeforeMenus_ && focusWidget() == bar && !QApplication::activePopupWidget() &&
+                    !focusAfterWindow_)
                     focusBeforeMenus_->setFocus(Qt::MenuBarFocusReason);
                 if (!QApplication::activePopupWidget())
                     focusBeforeMenus_.clear();
             });
         });
     }
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (focusAfterWindow_ && now && now->window() != this)
+            giveFocusBackAfterWindow();
+    });
 
     MReset->setObjectName(QStringLiteral("MReset"));
     MSave->setObjectName(QStringLiteral("MSave"));
@@ -403,6 +410,37 @@ void Form1::exitProgram() {
     QCoreApplication::quit();
 }
 
+// A window opened by a menu item (About, a failure box) is shown at once,
+// and the desktop makes it the active one a moment later. The focus given
+// back to this window's control in between would tell a screen reader
+// that this window and that control had it again, and Orca 48 then reads
+// the new window twice, with them between. So the control gets the focus
+// back only once a control of the new window has it, when no screen reader
+// hears of it (see createMenus), or once that window has closed if it
+// never took the focus. Not as this window goes inactive: on X11 it still
+// counts as active then, and the control would be heard.
+void Form1::opensFromMenus(QWidget *window) {
+    if (!focusBeforeMenus_ || focusWidget() != menuBar())
+        return;
+    focusAfterWindow_ = focusBeforeMenus_;
+    window->removeEventFilter(this);
+    window->installEventFilter(this);
+}
+
+void Form1::giveFocusBackAfterWindow() {
+    const QPointer<QWidget> control = focusAfterWindow_;
+    focusAfterWindow_.clear();
+    if (control && focusWidget() == menuBar())
+        control->setFocus(Qt::MenuBarFocusReason);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Hide && focusAfterWindow_ && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow())
+        giveFocusBackAfterWindow();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void Form1::showAbout() {
     // A closed About window is discarded, and the next one made afresh.
     // The closed one is hidden, not deleted, until then: a screen reader
@@ -412,6 +450,7 @@ void Form1::showAbout() {
         delete about_;
     if (!about_)
         about_ = new Form2();
+    opensFromMenus(about_);
     about_->keeper().bringToFront();
 }
 
@@ -426,6 +465,7 @@ void Form1::showFailure(const savegame::FailureReport &report) {
     }
     failureBox_->setWindowTitle(QString::fromStdString(report.title));
     failureBox_->setText(QString::fromStdString(report.message));
+    opensFromMenus(failureBox_);
     // Opened, not executed: the reels and their timer go on behind it.
     failureBox_->open();
 }

@@ -55,11 +55,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void createControls();
+    void opensFromMenus(QWidget *window);
+    void giveFocusBackAfterWindow();
     void createMenus();
     void startUp();
 
@@ -114,6 +117,9 @@ private:
 
     // Where the focus was when F10 opened the menus, to go back to.
     QPointer<QWidget> focusBeforeMenus_;
+    // Where it goes back to once the window that a menu item opened has
+    // taken the keyboard from this one, or has closed (see opensFromMenus).
+    QPointer<QWidget> focusAfterWindow_;
     QPointer<Form2> about_;
     QPointer<QMessageBox> failureBox_;
 };

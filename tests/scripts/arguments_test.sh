@@ -80,6 +80,10 @@ done <<'ROWS'
 2|bench/tick_instructions.sh
 2|bench/tick_instructions.sh x11 build/default 30 10
 2|bench/tick_instructions.sh x11 nowhere
+0|bench/screen_reader.sh --help
+2|bench/screen_reader.sh
+2|bench/screen_reader.sh build/default
+2|bench/screen_reader.sh nowhere Tab Return
 ROWS
 echo "arguments: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

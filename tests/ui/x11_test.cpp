@@ -17,11 +17,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -34,6 +36,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 using fartolet::game::Symbol;
 using fartolet::testing::BothWindows;
@@ -548,6 +551,56 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         keyboard::returnClicksAboutsOk(window);
+    }
+
+    // A window that a menu item opens by the keyboard takes the focus
+    // straight from the menus. Were it given back to the main window's
+    // control first, while the desktop had not yet made the new window
+    // active, a screen reader would hear that control in between: Orca 48
+    // read About twice, with «ФАРТОЛЁТ 1.0» and «Вращать» between. Once the
+    // window has closed, the focus is back where F10 found it.
+    void windowsOpenedFromTheMenusTakeTheFocusStraight_data() {
+        QTest::addColumn<bool>("inHelp");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<bool>("failingSaves");
+        QTest::newRow("About") << true << 0 << false;
+        QTest::newRow("the box of a failed save") << false << 1 << true;
+    }
+
+    void windowsOpenedFromTheMenusTakeTheFocusStraight() {
+        QFETCH(bool, inHelp);
+        QFETCH(int, downs);
+        QFETCH(bool, failingSaves);
+        auto *store = new MemoryStore;
+        store->failWrites = failingSaves;
+        fartolet::ui::Form1 window{std::make_unique<PatternRandom>(), std::unique_ptr<MemoryStore>(store)};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, kPatience));
+        auto *spin = window.findChild<QPushButton *>(QStringLiteral("Command1"));
+        QCOMPARE(window.focusWidget(), spin);
+        auto *menu = window.findChild<QMenu *>(QStringLiteral("menu1"));
+        fartolet::testing::keyboard::press(window, Qt::Key_F10);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kPatience);
+        if (inHelp) {
+            fartolet::testing::keyboard::click(menu, Qt::Key_Right);
+            menu = window.findChild<QMenu *>(QStringLiteral("MHelp"));
+            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kPatience);
+        }
+        for (int i = 0; i < downs; ++i)
+            fartolet::testing::keyboard::click(menu, Qt::Key_Down);
+
+        QSignalSpy moves(qApp, &QApplication::focusChanged);
+        QTest::keyClick(menu, Qt::Key_Return); // the menu closes on the press
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() && QApplication::activeWindow() != &window, kPatience);
+        QWidget *opened = QApplication::activeWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->window() == opened,
+                                 kPatience);
+        for (const QList<QVariant> &move : std::as_const(moves))
+            QVERIFY2(move.at(1).value<QWidget *>() != spin, "the focus went back to «Вращать» on the way");
+        QCOMPARE(window.focusWidget(), spin);
+
+        opened->close();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), spin, kPatience);
     }
 
     // The real program starts without loading an image-format plugin or an
