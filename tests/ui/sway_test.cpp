@@ -294,7 +294,8 @@ private slots:
     // and Return chooses it. The menu gives the focus back to the main
     // window's button as it goes, and Qt asks sway to activate the main
     // window for that; sway grants each activation, so the program's own
-    // must be the last, or the main window comes back over About.
+    // must be the last, or the focus goes back to the main window. (sway
+    // gives About the focus for it, but raises no floating window.)
     void aboutAskedForAgainByTheKeysComesForward() {
         if (!seatHas(kKeyboard)) {
             gRowNotRun = true;
