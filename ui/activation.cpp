@@ -125,6 +125,14 @@ public:
         xdg_activation_token_v1_commit(token);
         wl_display_roundtrip_queue(display_, queue_);
         xdg_activation_token_v1_destroy(token);
+        // Qt asks for activations of its own, of the window that a change of
+        // focus leaves the focus in (the main window, once its menu has
+        // gone), and activates each once its token comes. The compositor has
+        // answered those asked for before this one by now, and the answers
+        // wait on Qt's queue: Qt's activations go out first, so that this
+        // one is the last word. sway grants each, and would otherwise bring
+        // the main window back over the one asked for.
+        wl_display_dispatch_pending(display_);
         if (!granted.empty())
             xdg_activation_v1_activate(activation_, granted.c_str(), target);
         wl_display_flush(display_);
@@ -307,16 +315,20 @@ bool RequestActivation(QWindow *window) {
     // One request at a time: a newer one takes the place of one that waits.
     static QPointer<QTimer> waiting;
     delete waiting;
-    // Tried at once, then every 20 ms for two seconds at most while the
-    // focus is unsettled: the compositor gives it back once it has taken the
-    // popup down, which a busy machine may take a while to do. A compositor
-    // that gives it to no one sends that word with the popup's leave, so
-    // the window before the popup is asked in the name of once a fifth of
-    // a second has brought no other word.
+    // Tried once the events already posted are done (a command chosen from a
+    // menu gives the focus back to where it was when the menu has gone, and
+    // Qt asks for its own activation then), then every 20 ms for two seconds
+    // at most while the focus is unsettled: the compositor gives it back once
+    // it has taken the popup down, which a busy machine may take a while to
+    // do. A compositor that gives it to no one sends that word with the
+    // popup's leave, so the window before the popup is asked in the name of
+    // once a fifth of a second has brought no other word.
     auto *tries = new QTimer(window);
     waiting = tries;
     tries->setInterval(20);
     const auto attempt = [view, tries, target = QPointer<QWindow>(window), made = std::make_shared<int>(0)] {
+        if (!tries->isActive()) // done already, by the other of the first two tries
+            return;
         view->catchUp();
         const Focus focus = focusOf(*view);
         const int tried = ++*made;
@@ -329,7 +341,7 @@ bool RequestActivation(QWindow *window) {
     };
     QObject::connect(tries, &QTimer::timeout, tries, attempt);
     tries->start();
-    attempt();
+    QTimer::singleShot(0, tries, attempt);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -77,15 +78,34 @@ std::optional<SwayView> findView(const QJsonObject &node, const QString &title) 
     return std::nullopt;
 }
 
-// Whether a process has a window in sway's tree.
-bool hasWindow(const QJsonObject &node, qint64 pid) {
+// A process's windows in sway's tree.
+QList<QJsonObject> windowsOf(const QJsonObject &node, qint64 pid) {
+    QList<QJsonObject> windows;
     if (node.contains(QLatin1String("app_id")) && node.value(QLatin1String("pid")).toInteger() == pid)
-        return true;
+        windows.append(node);
     for (const char *children : {"nodes", "floating_nodes"})
         for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
-            if (hasWindow(child.toObject(), pid))
-                return true;
-    return false;
+            windows += windowsOf(child.toObject(), pid);
+    return windows;
+}
+
+bool hasWindow(const QJsonObject &node, qint64 pid) { return !windowsOf(node, pid).isEmpty(); }
+
+// The title of the process's window that has the focus, and how many
+// windows it has with that title; empty where none has the focus.
+QString focusedTitle(qint64 pid, int *alike = nullptr) {
+    const QList<QJsonObject> windows = windowsOf(swayTree(), pid);
+    for (const QJsonObject &window : windows) {
+        if (!window.value(QLatin1String("focused")).toBool())
+            continue;
+        const QString title = window.value(QLatin1String("name")).toString();
+        if (alike)
+            *alike = int(std::count_if(windows.begin(), windows.end(), [&title](const QJsonObject &other) {
+                return other.value(QLatin1String("name")).toString() == title;
+            }));
+        return title;
+    }
+    return {};
 }
 
 std::optional<SwayView> view(const QWidget *window) { return findView(swayTree(), window->windowTitle()); }
@@ -108,15 +128,23 @@ QJsonArray swayList(const char *kind) {
     return QJsonDocument::fromJson(sway.readAllStandardOutput()).array();
 }
 
+// The devices of sway's seat, as its IPC names them.
+constexpr int kPointer = 1;
+constexpr int kKeyboard = 2;
+
+bool seatHas(int device) {
+    bool has = false;
+    for (const QJsonValue seat : swayList("get_seats"))
+        has = has || (seat.toObject().value(QLatin1String("capabilities")).toInt() & device);
+    return has;
+}
+
 // Whether sway's pointer can reach a window: sway has a pointer (a headless
 // sway has none), and it draws its output (where its X11 backend finds no
 // way to allocate buffers, as sway 1.10's on Xvfb, the output stays
 // unpowered, and no pointer ever enters a window).
 bool pointerReachesWindows() {
-    bool pointer = false;
-    for (const QJsonValue seat : swayList("get_seats"))
-        pointer = pointer || (seat.toObject().value(QLatin1String("capabilities")).toInt() & 1);
-    if (!pointer)
+    if (!seatHas(kPointer))
         return false;
     for (const QJsonValue output : swayList("get_outputs")) {
         const QJsonObject o = output.toObject();
@@ -167,6 +195,47 @@ bool click(std::optional<QPoint> at, const std::function<bool()> &done) {
     return seat({QStringLiteral("release"), QStringLiteral("button1")}) && held;
 }
 
+// Keys pressed and let go on sway's seat, one after the other, as the
+// player types them: sway's IPC sends no keys, so they go through a
+// virtual keyboard of their own (wtype's). The seat's own keyboard stays,
+// and with it the focus of the program's windows.
+bool type(const QStringList &keys) {
+    QStringList words;
+    for (const QString &key : keys)
+        words << QStringLiteral("-s") << QStringLiteral("300") << QStringLiteral("-k") << key;
+    QProcess wtype;
+    wtype.start(QStringLiteral("wtype"), words);
+    if (!wtype.waitForFinished(kPatience)) {
+        wtype.kill();
+        wtype.waitForFinished();
+        return false;
+    }
+    return wtype.exitStatus() == QProcess::NormalExit && wtype.exitCode() == 0;
+}
+
+// The game itself, run as the player runs it, in a folder of its own; it is
+// ended with the test, however that ends.
+class Game {
+public:
+    Game() {
+        game_.setWorkingDirectory(folder_.path());
+        game_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        game_.start(QStringLiteral(FARTOLET_BINARY), {});
+    }
+    ~Game() {
+        if (game_.state() != QProcess::NotRunning) {
+            game_.kill();
+            game_.waitForFinished();
+        }
+    }
+    QProcess &process() { return game_; }
+    qint64 pid() const { return game_.processId(); }
+
+private:
+    QTemporaryDir folder_;
+    QProcess game_;
+};
+
 } // namespace
 
 class SwayTest : public QObject {
@@ -195,7 +264,7 @@ private slots:
         }
         BothWindows both;
         QVERIFY(both.open());
-        QTRY_VERIFY_WITH_TIMEOUT(view(&both.main) && view(both.about), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(view(&both.main) && view(both.about) && view(both.about)->focused, kPatience);
         QVERIFY(tell(&both.main, QStringLiteral("focus")));
         QTRY_VERIFY_WITH_TIMEOUT(both.main.isActiveWindow(), kPatience);
         // sway puts a new floating window's caption bar on a turn of its own.
@@ -218,6 +287,45 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(view(both.about) && view(both.about)->focused, toString(view(both.about)), kPatience);
         QCOMPARE(both.main.aboutWindow(), both.about);
         both.about->close();
+    }
+
+    // The same with the player's keys, in the game itself: F10 opens the
+    // first menu, Right goes to «Помощь», Down and Down to «О программе»,
+    // and Return chooses it. The menu gives the focus back to the main
+    // window's button as it goes, and Qt asks sway to activate the main
+    // window for that; sway grants each activation, so the program's own
+    // must be the last, or the focus goes back to the main window. (sway
+    // gives About the focus for it, but raises no floating window.)
+    void aboutAskedForAgainByTheKeysComesForward() {
+        if (!seatHas(kKeyboard)) {
+            gRowNotRun = true;
+            QSKIP("sway has no keyboard here");
+        }
+        // Out of the way, so that a menu opens on no item.
+        if (seatHas(kPointer))
+            QVERIFY(swaymsg({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"),
+                             QStringLiteral("set"), QStringLiteral("0"), QStringLiteral("0")}));
+        const QString main = QStringLiteral("ФАРТОЛЁТ %1").arg(QStringLiteral(FARTOLET_VERSION));
+        const QString about = QStringLiteral("О программе");
+        const QStringList keys = {QStringLiteral("F10"), QStringLiteral("Right"), QStringLiteral("Down"),
+                                  QStringLiteral("Down"), QStringLiteral("Return")};
+        Game game;
+        QVERIFY(game.process().waitForStarted(kPatience));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedTitle(game.pid()), main, kPatience);
+        QVERIFY(type(keys));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedTitle(game.pid()), about, kPatience);
+        QVERIFY(swaymsg({QStringLiteral("[pid=%1 title=\"^ФАРТОЛЁТ\"] focus").arg(game.pid())}));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedTitle(game.pid()), main, kPatience);
+        QVERIFY(type(keys));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedTitle(game.pid()), about, kPatience);
+        // Qt's activations of the main window, had they gone out after the
+        // program's, would take the focus back a moment later; there is
+        // nothing to wait for where they do not.
+        QTest::qWait(500);
+        int alike = 0;
+        QCOMPARE(focusedTitle(game.pid(), &alike), about);
+        QCOMPARE(alike, 1);
+        QCOMPARE(game.process().state(), QProcess::Running);
     }
 
     void keepTheirSizeWhateverSwayDoes_data() {
@@ -380,7 +488,7 @@ int main(int argc, char **argv) {
     const int result = fartolet::testing::RunOnServer<SwayTest>(argc, argv, "sway", up, sway, folder);
     fartolet::testing::StopServer(xvfb);
     if (result == 0 && gRowNotRun) {
-        std::fprintf(stderr, "sway_tests: every row run passed, but About's coming forward was not run\n");
+        std::fprintf(stderr, "sway_tests: every row run passed, but a row of About's coming forward was not run (SKIP above)\n");
         return kSkipped;
     }
     return result;
