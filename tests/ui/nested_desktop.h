@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,7 @@ public:
         if (display_.empty() || ::mkdtemp(runtime_.data()) == nullptr)
             return;
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        StubOutScreencast();
         std::string address;
         bus_ = StartSessionBus(address);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
@@ -66,6 +68,19 @@ public:
     }
 
 private:
+    // GNOME Shell 48 has its screencast service started on the session bus,
+    // which on a fresh, loaded machine took the bus's two minutes to time
+    // out while the shell answered the suite no more. No test records the
+    // screen: the bus finds, first in its runtime folder, a service of that
+    // name that fails at once.
+    void StubOutScreencast() const {
+        const std::filesystem::path services = std::filesystem::path(runtime_) / "dbus-1" / "services";
+        std::error_code error;
+        std::filesystem::create_directories(services, error);
+        std::ofstream(services / "org.gnome.Shell.Screencast.service")
+            << "[D-BUS Service]\nName=org.gnome.Shell.Screencast\nExec=/bin/false\n";
+    }
+
     std::string display_;
     std::string runtime_;
     pid_t xvfb_ = -1;
