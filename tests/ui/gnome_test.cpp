@@ -6,7 +6,9 @@
 // and the platform chosen as the program's main chooses it.
 #include "nested_desktop.h"
 
+#include "ui/accessibility.h"
 #include "ui/platform.h"
+#include "ui/style.h"
 
 #include <QDBusInterface>
 #include <QFile>
@@ -150,7 +152,11 @@ class GnomeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program runs: its menus, whose arrows rest on a disabled item
+    // too, and what screen readers are told.
     void initTestCase() {
+        fartolet::ui::InstallAccessibility();
+        fartolet::ui::InstallStyle();
         QVERIFY(gDesktop->pointerIn());
         QVERIFY(LeaveOverview());
     }
@@ -276,7 +282,9 @@ private slots:
     }
 
     // And so it does when asked for with the keys: Alt to the menu bar,
-    // Right to «Помощь», Down to open it and to «О программе», Return.
+    // Right to «Помощь», Down to open it, on «О программе», the first item
+    // that can be chosen (a second Down would rest on «Как играть»), and
+    // Return.
     void aboutAskedForAgainWithTheKeysComesForward() {
         BothWindows both;
         QVERIFY(both.open());
@@ -287,7 +295,6 @@ private slots:
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
         QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kPatience);
-        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
         const QAction *about = both.main.findChild<QAction *>(QStringLiteral("MAbout"));
         QTRY_COMPARE_WITH_TIMEOUT(help->activeAction(), about, kPatience);
         QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")}));

@@ -25,6 +25,7 @@
 
 using fartolet::testing::BothWindows;
 using fartolet::testing::kPatience;
+using fartolet::testing::StatesGiven;
 namespace keyboard = fartolet::testing::keyboard;
 
 namespace {
@@ -130,30 +131,40 @@ private slots:
     }
 
     // Whatever asks, each window ends at its own size in the normal state,
-    // the program keeps its connection, and the game goes on.
+    // the program keeps its connection, and the game goes on. weston grants
+    // each ask, which the row sees before it sees weston give the normal
+    // state back at the program's word; only then is the same surface back
+    // in its place, and a loaded weston may take its time. Qt 6.4, which
+    // cannot draw the frame that a maximised window owes, withdraws that ask
+    // by making the window afresh instead, which weston places as it likes.
     void neitherWindowCanGrow() {
         QFETCH(Ask, how);
+        constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const bool sameSurface = how == Ask::ShowFullScreen || QLibraryInfo::version() >= QVersionNumber(6, 5);
         BothWindows both;
         QVERIFY(both.open());
         for (QWidget *w : both.windows()) {
             const QSize size = w->size();
             QTRY_VERIFY_WITH_TIMEOUT(onScreen(w->windowTitle()).has_value(), kPatience);
             const std::optional<OnScreen> before = onScreen(w->windowTitle());
+            StatesGiven states(w);
             ask(w, how);
-            // The compositor's answer, and the program's, take a few turns.
-            QTest::qWait(300);
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                !(w->windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)),
-                qPrintable(w->objectName()), kPatience);
+            if (sameSurface) {
+                const Qt::WindowState asked = how == Ask::ShowFullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized;
+                QTRY_VERIFY2_WITH_TIMEOUT(states.given(asked), qPrintable(w->objectName()), kPatience);
+                QTRY_VERIFY2_WITH_TIMEOUT(!(states.states.last() & kLarge), qPrintable(w->objectName()), kPatience);
+            } else {
+                QTest::qWait(300); // the window made afresh, which has no state to wait for
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(!(w->windowHandle()->windowStates() & kLarge), qPrintable(w->objectName()),
+                                      kPatience);
             QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, kPatience);
-            QVERIFY(!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+            QVERIFY(!(w->windowState() & kLarge));
             QVERIFY(QTest::qWaitForWindowExposed(w, kPatience));
             QTest::qWait(300);
             QCOMPARE(w->size(), size);
-            // The same surface, in the same place: only Qt 6.4, which cannot
-            // draw the frame that a maximised window owes, makes it afresh.
-            if (how == Ask::ShowFullScreen || QLibraryInfo::version() >= QVersionNumber(6, 5))
-                QCOMPARE(onScreen(w->windowTitle()), before);
+            if (sameSurface)
+                QTRY_COMPARE_WITH_TIMEOUT(onScreen(w->windowTitle()), before, kPatience);
         }
         QVERIFY(both.playOneGame());
         both.about->close();
