@@ -20,11 +20,19 @@ namespace {
 
 constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
+// The pauses before the normal state is asked for again on Wayland, while
+// the compositor keeps a large state: they double from the first to the
+// last, about six seconds in all.
+constexpr int kFirstPause = 100;
+constexpr int kLastPause = 3200;
+
 } // namespace
 
 WindowKeeper::WindowKeeper(QWidget *window, QPoint clientArea)
     : QObject(window), window_(window), size_(window->size()) {
     place(clientArea);
+    askAgain_.setSingleShot(true);
+    connect(&askAgain_, &QTimer::timeout, this, &WindowKeeper::askAgainWhileLarge);
     // The native window is made at the first show.
     window->installEventFilter(this);
 }
@@ -81,9 +89,11 @@ bool WindowKeeper::eventFilter(QObject *watched, QEvent *event) {
         return false;
     if (event->type() == QEvent::Resize)
         return holdsSize(static_cast<QResizeEvent *>(event)->size());
-    // A configure that ends a maximised state may leave the size it had.
-    if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+        given_ = handle_->windowStates();
+        // A configure that ends a maximised state may leave the size it had.
         holdsSize(handle_->size());
+    }
     return false;
 }
 
@@ -118,6 +128,7 @@ void WindowKeeper::leaveLargeState() {
         // compositor answers with the normal state, and the window has its
         // own size again, in the place it had.
         QMetaObject::invokeMethod(window_, [this] { askForNormalState(); }, Qt::QueuedConnection);
+        askAgain_.start(kFirstPause);
         return;
     }
     // Qt 6.4 could not draw that frame, so the request is withdrawn the one
@@ -128,6 +139,7 @@ void WindowKeeper::leaveLargeState() {
     const bool reshow = window_->isVisible();
     if (reshow)
         window_->hide();
+    given_ &= ~kLargeStates;
     QMetaObject::invokeMethod(
         window_,
         [this, reshow] {
@@ -143,6 +155,21 @@ void WindowKeeper::leaveLargeState() {
 void WindowKeeper::askForNormalState() {
     handle_->setWindowStates(handle_->windowStates() & ~kLargeStates);
     window_->setWindowState(window_->windowState() & ~kLargeStates);
+}
+
+// A request that reaches the compositor between the program's answer to a
+// configure and the frame that commits it may be taken as met already:
+// weston then applies the large state at that frame and sends nothing more.
+// On a busy machine the frame can come that late, so while the compositor
+// keeps a large state the normal state is asked for again, after pauses that
+// grow. Qt sends the request afresh each time: it compares it with the state
+// that the last configure applied.
+void WindowKeeper::askAgainWhileLarge() {
+    if (!(given_ & kLargeStates))
+        return;
+    askForNormalState();
+    if (askAgain_.interval() < kLastPause)
+        askAgain_.start(askAgain_.interval() * 2);
 }
 
 // The size that a compositor configures is a bound, not an order, in the

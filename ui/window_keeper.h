@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 
 class QWidget;
 class QWindow;
@@ -43,6 +44,7 @@ private:
     void watch(QWindow *handle);
     void leaveLargeState();
     void askForNormalState();
+    void askAgainWhileLarge();
     bool holdsSize(QSize size);
 
     QWidget *const window_;
@@ -50,6 +52,10 @@ private:
     QPointer<QWindow> handle_;
     // Wayland: the program itself minimised the window (see bringToFront).
     bool minimised_ = false;
+    // Wayland: the states the compositor last gave the window, and the
+    // pause before the normal state is asked for again while they are large.
+    Qt::WindowStates given_;
+    QTimer askAgain_;
 };
 
 } // namespace fartolet::ui
