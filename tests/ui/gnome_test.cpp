@@ -281,28 +281,10 @@ private slots:
         gDesktop->checkAboutComesForward();
     }
 
-    // And so it does when asked for with the keys: Alt to the menu bar,
-    // Right to «Помощь», Down to open it, on «О программе», the first item
-    // that can be chosen (a second Down would rest on «Как играть»), and
-    // Return.
+    // And so it does when asked for with the keys.
     void aboutAskedForAgainWithTheKeysComesForward() {
-        BothWindows both;
-        QVERIFY(both.open());
         QVERIFY(gDesktop->pointerIn());
-        QVERIFY(gDesktop->focusMain(both.main));
-        auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
-        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("alt")}));
-        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
-        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-        QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kPatience);
-        const QAction *about = both.main.findChild<QAction *>(QStringLiteral("MAbout"));
-        QTRY_COMPARE_WITH_TIMEOUT(help->activeAction(), about, kPatience);
-        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!both.about || both.about->isActiveWindow(), kPatience);
-        QVERIFY2(both.about, "About was closed before it was asked for again, and made afresh");
-        QTRY_VERIFY(!both.main.isActiveWindow());
-        QCOMPARE(both.main.aboutWindow(), both.about.data());
-        both.about->close();
+        gDesktop->checkAboutComesForward(NestedDesktop::Asks::ByKeys);
     }
 };
 

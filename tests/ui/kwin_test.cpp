@@ -6,6 +6,9 @@
 // the test asks of KWin with a script over the session bus.
 #include "nested_desktop.h"
 
+#include "ui/accessibility.h"
+#include "ui/style.h"
+
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDir>
@@ -77,7 +80,13 @@ class KWinTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(gDesktop->pointerIn()); }
+    // As the program runs: its menus, whose arrows rest on a disabled item
+    // too, and what screen readers are told.
+    void initTestCase() {
+        fartolet::ui::InstallAccessibility();
+        fartolet::ui::InstallStyle();
+        QVERIFY(gDesktop->pointerIn());
+    }
 
     void keepTheirSize_data() {
         QTest::addColumn<Qt::WindowState>("programAsks");

@@ -4,6 +4,9 @@
 // itself in a window of an X server of its own (see nested_desktop.h).
 #include "nested_desktop.h"
 
+#include "ui/accessibility.h"
+#include "ui/style.h"
+
 #include <QLibraryInfo>
 #include <QTest>
 #include <QVersionNumber>
@@ -29,7 +32,11 @@ class MutterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program runs: its menus, whose arrows rest on a disabled item
+    // too, and what screen readers are told.
     void initTestCase() {
+        fartolet::ui::InstallAccessibility();
+        fartolet::ui::InstallStyle();
         QVERIFY(gDesktop->pointerIn());
     }
 

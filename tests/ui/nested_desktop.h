@@ -278,8 +278,10 @@ public:
 
     // About asked for again with the player's keys once a click has brought
     // the main window to the front: Alt opens the menu bar, Right goes to
-    // «Помощь», Down opens it, Down goes to «О программе» and Return
-    // chooses it. True where each key was taken.
+    // «Помощь», Down opens it on «О программе», the first item that can be
+    // chosen, and Return chooses it. The menus are the program's own only
+    // in its style, where the arrows rest on the disabled «Как играть» too
+    // (a second Down would). True where each key was taken.
     bool askForAboutAgainByKeys(ui::Form1 &main) const {
         QMenuBar *bar = main.menuBar();
         auto *help = main.findChild<QMenu *>(QStringLiteral("MHelp"));
@@ -289,8 +291,10 @@ public:
         };
         return focusMain(main) && key("alt", [bar] { return bar->activeAction() != nullptr; }) &&
                key("Right", [bar, help] { return bar->activeAction() == help->menuAction(); }) &&
-               key("Down", [help] { return help->isVisible() && help->windowHandle()->isExposed(); }) &&
-               key("Down", [help, about] { return help->activeAction() == about; }) &&
+               key("Down",
+                   [help, about] {
+                       return help->isVisible() && help->windowHandle()->isExposed() && help->activeAction() == about;
+                   }) &&
                key("Return", [help] { return !help->isVisible(); });
     }
 
