@@ -150,6 +150,36 @@ private slots:
         both.about->close();
     }
 
+    // F10 opens «Игра», and Right goes on to «Помощь», open on «О программе»,
+    // which stays open. Not on Debian 12: when the menu that Right leaves
+    // closes, KWin 5.27 takes the keyboard off it (`wl_keyboard.leave` of the
+    // gone surface) and gives it to no window, not even the new menu, and Qt
+    // 6.4 closes its menus when its windows lose the keyboard. There a
+    // keyboard player opens «Помощь» by Alt, Right and Down (see
+    // aboutAskedForAgainComesForward).
+    void menusPassByTheArrows() {
+        BothWindows both;
+        QVERIFY(both.open());
+        both.about->close();
+        QVERIFY(gDesktop->pointerIn());
+        QVERIFY(gDesktop->focusMain(both.main));
+        auto *game = both.main.findChild<QMenu *>(QStringLiteral("menu1"));
+        auto *help = both.main.findChild<QMenu *>(QStringLiteral("MHelp"));
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("F10")}));
+        QTRY_VERIFY_WITH_TIMEOUT(game->isVisible() && game->windowHandle()->isExposed(), kPatience);
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!game->isVisible() && (!help->isVisible() || help->windowHandle()->isExposed()),
+                                 kPatience);
+        QTest::qWait(500);
+        if (QLibraryInfo::version() < QVersionNumber(6, 5))
+            QEXPECT_FAIL("", "KWin 5.27 gives the keyboard to no window when a menu closes", Abort);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->activeAction(), both.main.findChild<QAction *>(QStringLiteral("MAbout")));
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(gDesktop->xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!help->isVisible(), kPatience);
+    }
+
     void aboutAskedForAgainComesForward_data() {
         QTest::addColumn<NestedDesktop::Asks>("how");
         QTest::newRow("by pointer") << NestedDesktop::Asks::ByPointer;
