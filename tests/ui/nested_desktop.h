@@ -72,11 +72,15 @@ private:
     // which on a fresh, loaded machine took the bus's two minutes to time
     // out while the shell answered the suite no more. No test records the
     // screen: the bus finds, first in its runtime folder, a service of that
-    // name that fails at once.
+    // name that fails at once. The bus reads those folders only where no one
+    // else may write to them, whatever the user's umask.
     void StubOutScreencast() const {
-        const std::filesystem::path services = std::filesystem::path(runtime_) / "dbus-1" / "services";
+        const std::filesystem::path bus = std::filesystem::path(runtime_) / "dbus-1";
+        const std::filesystem::path services = bus / "services";
         std::error_code error;
         std::filesystem::create_directories(services, error);
+        for (const auto &folder : {bus, services})
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
         std::ofstream(services / "org.gnome.Shell.Screencast.service")
             << "[D-BUS Service]\nName=org.gnome.Shell.Screencast\nExec=/bin/false\n";
     }
