@@ -224,8 +224,16 @@ public:
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             const QWidget *area = main.centralWidget();
             client = QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+            // About's frame as Qt knows it is no guide: before the window
+            // manager has told, it is the client area alone, and mutter 48
+            // counts its invisible borders and shadow in (61, 92, 61 and
+            // 67 pixels, seen once), which can hide all the main window's
+            // green. Left out is About's client area with room for any
+            // window manager's caption bar and border around it.
+            constexpr int kCaptionRoom = 48;
+            constexpr int kBorderRoom = 8;
             if (const ui::Form2 *shown = main.aboutWindow(); shown && shown->isVisible())
-                about = shown->frameGeometry();
+                about = shown->geometry().adjusted(-kBorderRoom, -kCaptionRoom, kBorderRoom, kBorderRoom);
         }
         for (int y = picture.height() - 1; y >= 0; --y) {
             const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
